@@ -1,0 +1,7 @@
+#include "transport/TransportException.h"
+
+namespace VelTransport {
+
+TransportException::~TransportException() = default;
+
+} // namespace VelTransport
