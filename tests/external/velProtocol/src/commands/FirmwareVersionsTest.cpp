@@ -88,9 +88,9 @@ TEST_P(BluetoothVersionTest, DecodesFeatureReportReply)
 
     auto const version = BluetoothFirmwareVersion::FromVector(c.reply);
 
-    EXPECT_EQ(version.VersionPart1, c.part1);
-    EXPECT_EQ(version.VersionPart2, c.part2);
-    EXPECT_EQ(version.VersionPart3, c.part3);
+    EXPECT_EQ(uint32_t{version.VersionPart1}, c.part1);
+    EXPECT_EQ(uint32_t{version.VersionPart2}, c.part2);
+    EXPECT_EQ(uint32_t{version.VersionPart3}, c.part3);
     EXPECT_EQ(version.FirmwareKind, c.kind);
     EXPECT_EQ(version.ModuleType, c.module);
 }
@@ -121,9 +121,9 @@ TEST_P(Kly36BluetoothVersionTest, TakesCharacterCodesAsBigEndianNumbers)
     auto const version =
         BluetoothFirmwareVersion::FromKly36Response(reply, static_cast<FirmwareVersionModuleType>(c.module));
 
-    EXPECT_EQ(version.VersionPart1, c.part1);
-    EXPECT_EQ(version.VersionPart2, c.part2);
-    EXPECT_EQ(version.VersionPart3, 0u);
+    EXPECT_EQ(uint32_t{version.VersionPart1}, c.part1);
+    EXPECT_EQ(uint32_t{version.VersionPart2}, c.part2);
+    EXPECT_EQ(uint32_t{version.VersionPart3}, 0u);
     EXPECT_EQ(version.FirmwareKind, 2);
     EXPECT_EQ(version.ModuleType, c.module);
 }

@@ -172,7 +172,7 @@ TEST(ConfigurationBlockFieldTest, FieldWidthsFromAllOnes)
     EXPECT_EQ(b4._____, 63);
 
     auto const b5 = ReaderConfigurationBlock5::FromVector(ones);
-    EXPECT_EQ(b5.CardType, 0xFFFF);
+    EXPECT_EQ(uint16_t{b5.CardType}, 0xFFFF);
     EXPECT_EQ(b5.DisableCardConfiguration, 255);
     EXPECT_EQ(b5.__, 255);
 }
@@ -221,7 +221,7 @@ TEST(ConfigurationBlockFieldTest, Block5CardTypeIsLittleEndian)
     auto const block = ReaderConfigurationBlock5::FromVector({0x01, 0x34, 0x12, 0, 0, 0, 0, 0});
 
     EXPECT_EQ(block.DisableCardConfiguration, 1);
-    EXPECT_EQ(block.CardType, 0x1234);
+    EXPECT_EQ(uint16_t{block.CardType}, 0x1234);
     EXPECT_NE(block.ToString("").find("CardType: 4660\n"), std::string::npos);
 }
 
