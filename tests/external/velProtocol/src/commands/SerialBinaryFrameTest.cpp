@@ -12,6 +12,18 @@
 #include "commands/GetCardAnalyzerDataWithSerialBinaryProtocol.h"
 #include "commands/GetCardAnalyzerStatusWithSerialBinaryProtocol.h"
 #include "commands/GetCardDataWithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock2WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock2WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock3WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock3WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock4WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock4WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock5WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock5WithSerialBinaryProtocol.h"
+#include "commands/GetControlFirmwareVersionWithSerialBinaryProtocol.h"
+#include "commands/GetRadioFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetESNWithSerialBinaryProtocol.h"
 #include "commands/GetInstalledHardwareWithSerialBinaryProtocol.h"
 #include "commands/GetLuidWithSerialBinaryProtocol.h"
@@ -64,6 +76,19 @@ Bytes Analyzed(uint8_t bits)
 }
 
 Bytes const kOk{0x90, 0x00};
+Bytes const kBlockBytes{0x1A, 0x0A, 0x53, 0x1A, 0x22, 0x2C, 0x0D, 0x81};
+
+template <class Get, class Set, class Block>
+void AddBlockCases(std::vector<FrameCase>& cases, int number)
+{
+    uint8_t const p1 = static_cast<uint8_t>(number - 1);
+    cases.push_back({"GetConfigurationBlock" + std::to_string(number), Exchange<Get>(), {{}},
+                     {{0xFA, 0x01, p1, 0x00, 0x08}}});
+    Bytes frame{0xFA, 0x81, p1, 0x00, 0x08};
+    frame.insert(frame.end(), kBlockBytes.begin(), kBlockBytes.end());
+    cases.push_back({"SetConfigurationBlock" + std::to_string(number), Exchange<Set>(Block::FromVector(kBlockBytes)),
+                     {{}}, {frame}});
+}
 Bytes const kData11{0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00};
 
 std::vector<FrameCase> Cases()
@@ -152,7 +177,23 @@ std::vector<FrameCase> Cases()
          {{0xFA, 0x02, 0x80, 0x00, 0x00}}},
         {"WriteConfiguration without LUID", Exchange<WriteConfigurationWithSerialBinaryProtocol>(false), {{}},
          {{0xFA, 0x02, 0x00, 0x00, 0x00}}},
+        {"GetControlFirmwareVersion module 2",
+         Exchange<GetControlFirmwareVersionWithSerialBinaryProtocol>(static_cast<FirmwareVersionModuleType>(2)), {{}},
+         {{0xFA, 0x09, 0x03, 0x00, 0x02}}},
+        {"GetRadioFirmwareVersion module 5",
+         Exchange<GetRadioFirmwareVersionWithSerialBinaryProtocol>(static_cast<FirmwareVersionModuleType>(5)), {{}},
+         {{0xFA, 0x09, 0x03, 0x01, 0x05}}},
     };
+    AddBlockCases<GetConfigurationBlock1WithSerialBinaryProtocol, SetConfigurationBlock1WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock1>(cases, 1);
+    AddBlockCases<GetConfigurationBlock2WithSerialBinaryProtocol, SetConfigurationBlock2WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock2>(cases, 2);
+    AddBlockCases<GetConfigurationBlock3WithSerialBinaryProtocol, SetConfigurationBlock3WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock3>(cases, 3);
+    AddBlockCases<GetConfigurationBlock4WithSerialBinaryProtocol, SetConfigurationBlock4WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock4>(cases, 4);
+    AddBlockCases<GetConfigurationBlock5WithSerialBinaryProtocol, SetConfigurationBlock5WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock5>(cases, 5);
     return cases;
 }
 

@@ -12,6 +12,18 @@
 #include "commands/GetCardAnalyzerDataWithSerialBinaryProtocol.h"
 #include "commands/GetCardAnalyzerStatusWithSerialBinaryProtocol.h"
 #include "commands/GetCardDataWithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock2WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock2WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock3WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock3WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock4WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock4WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock5WithSerialBinaryProtocol.h"
+#include "commands/SetConfigurationBlock5WithSerialBinaryProtocol.h"
+#include "commands/GetControlFirmwareVersionWithSerialBinaryProtocol.h"
+#include "commands/GetRadioFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetESNWithSerialBinaryProtocol.h"
 #include "commands/GetInstalledHardwareWithSerialBinaryProtocol.h"
 #include "commands/GetLuidWithSerialBinaryProtocol.h"
@@ -105,7 +117,77 @@ Bytes const kAnalyzerData{0x0C, 0xAA, 0xBB, 0, 0, 0, 0, 0, 0, 0x90, 0x00};
 Bytes const kSupportedEnd{0x09, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00};
 Bytes const kSupportedMore{0x09, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x90, 0x00};
 
+std::vector<CheckCase> BaseCases();
+
+Bytes const kBlockReply{0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00};
+Bytes const kVersionReply{0x09, 0x03, 0x00, 0x02, 1, 2, 3, 4, 0x90, 0x00};
+
+template <class Get, class Set, class Block>
+void AddBlockCases(std::vector<CheckCase>& cases, int number)
+{
+    std::string const n = std::to_string(number);
+    std::string const get = "GetConfigurationBlock" + n;
+    std::string const set = "SetConfigurationBlock" + n;
+    auto const read = ExchangeAndCheck<Get>();
+    auto const write = ExchangeAndCheck<Set>(Block{});
+    std::string const readAck = "Invalid ACK data received from reader after Get Configuration block " + n + " command";
+    std::string const writeAck = "Invalid ACK data received from reader after " + set + " command";
+    std::vector<CheckCase> more{
+        {get, read, {kBlockReply}, kPass},
+        {get + " and more", read, {Bytes{0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00, 0x00}}, kPass},
+        {get + " not executed", CheckOnly<Get>(), {},
+         V(get, 33, "Attempted to get result of Get Configuration block " + n + " before all responses were received")},
+        {get + " empty", read, {{}}, V(get, 36, "Get Configuration block " + n + " command response was empty.")},
+        {get + " other ack", read, {Bytes{0x81, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00}}, V(get, 39, readAck)},
+        {get + " error word", read, {Bytes{0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0x6A, 0x82}}, V(get, 39, readAck)},
+        {get + " bare status", read, {{0x6B, 0x00}}, V(get, 39, readAck)},
+        {set, write, {{0x81, 0x90, 0x00}}, kPass},
+        {set + " not executed", CheckOnly<Set>(Block{}), {},
+         V(set, 37, "Attempted to get result of " + set + " before all responses were received")},
+        {set + " empty", write, {{}}, V(set, 40, set + " command response was empty.")},
+        {set + " read ack", write, {{0x01, 0x90, 0x00}}, V(set, 43, writeAck)},
+        {set + " bare status", write, {{0x67, 0x00}}, V(set, 43, writeAck)},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+}
+
+template <class C>
+void AddVersionCases(std::vector<CheckCase>& cases, std::string const& name)
+{
+    auto const run = ExchangeAndCheck<C>(static_cast<FirmwareVersionModuleType>(2));
+    std::vector<CheckCase> more{
+        {name, run, {kVersionReply}, kPass},
+        {name + " not executed", CheckOnly<C>(static_cast<FirmwareVersionModuleType>(2)), {},
+         V(name, 33, "Attempted to get result of " + name + " before all responses were received")},
+        {name + " empty", run, {{}}, V(name, 36, "Response phrase is empty")},
+        {name + " other ack", run, {{0x09, 0x04, 0x00, 0x02, 1, 2, 3, 4, 0x90, 0x00}},
+         V(name, 40, "Invalid response phrase")},
+        {name + " error word", run, {{0x09, 0x03, 0x00, 0x02, 1, 2, 3, 4, 0x6A, 0x82}},
+         V(name, 40, "Invalid response phrase")},
+        {name + " 9 bytes", run, {{0x09, 0x03, 0x00, 0x02, 1, 2, 3, 4, 0x90}}, V(name, 40, "Invalid response phrase")},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+}
+
 std::vector<CheckCase> Cases()
+{
+    std::vector<CheckCase> cases = BaseCases();
+    AddBlockCases<GetConfigurationBlock1WithSerialBinaryProtocol, SetConfigurationBlock1WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock1>(cases, 1);
+    AddBlockCases<GetConfigurationBlock2WithSerialBinaryProtocol, SetConfigurationBlock2WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock2>(cases, 2);
+    AddBlockCases<GetConfigurationBlock3WithSerialBinaryProtocol, SetConfigurationBlock3WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock3>(cases, 3);
+    AddBlockCases<GetConfigurationBlock4WithSerialBinaryProtocol, SetConfigurationBlock4WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock4>(cases, 4);
+    AddBlockCases<GetConfigurationBlock5WithSerialBinaryProtocol, SetConfigurationBlock5WithSerialBinaryProtocol,
+                  ReaderConfigurationBlock5>(cases, 5);
+    AddVersionCases<GetControlFirmwareVersionWithSerialBinaryProtocol>(cases, "GetControlFirmwareVersion");
+    AddVersionCases<GetRadioFirmwareVersionWithSerialBinaryProtocol>(cases, "GetRadioFirmwareVersion");
+    return cases;
+}
+
+std::vector<CheckCase> BaseCases()
 {
     auto const beep = ExchangeAndCheck<BeepWithSerialBinaryProtocol>(BEEP_DURATION::Short, uint8_t{1});
     auto const beepError = [](char const* name) {
