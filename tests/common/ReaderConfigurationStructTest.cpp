@@ -241,9 +241,9 @@ TEST(ReaderConfigurationTest, SettersChain)
     config.SetFacDigitCount(3).SetIdDigitCount(5).SetDataHoldTimeMs(100).SetEnableRedLed(true).SetCardType(0x7F01);
     EXPECT_EQ(config.FacDigitCount, 3);
     EXPECT_EQ(config.IdDigitCount, 5);
-    EXPECT_EQ(config.DataHoldTimeMs, 100);
+    EXPECT_EQ(static_cast<int>(config.DataHoldTimeMs), 100);
     EXPECT_EQ(config.EnableRedLed, 1);
-    EXPECT_EQ(config.CardType, 0x7F01);
+    EXPECT_EQ(static_cast<int>(config.CardType), 0x7F01);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,7 @@ TEST(SmartCardConfigurationTest, LengthAtAndPastTheMaximum)
     BlobHeader const full{27, 0xA1, 1016, 0xB4};
     Bytes const data = Sequence(1016);
     EXPECT_EQ(SmartCardFailure(*config, full, data), "");
-    EXPECT_EQ(config->Header.DataLength, 1016);
+    EXPECT_EQ(static_cast<int>(config->Header.DataLength), 1016);
     EXPECT_EQ(config->Header.HeaderByte1, 0xA1);
     EXPECT_EQ(config->Header.HeaderByte4, 0xB4);
     EXPECT_EQ(config->GetData(), data);
@@ -99,7 +99,7 @@ TEST(SmartCardConfigurationTest, CountMismatchKeepsTheNewHeader)
                   "Blob data length does not match with datalength in header");
         EXPECT_EQ(line, 39);
         EXPECT_EQ(config.Header.BlobType, 5);
-        EXPECT_EQ(config.Header.DataLength, 10);
+        EXPECT_EQ(static_cast<int>(config.Header.DataLength), 10);
         EXPECT_EQ(config.Data[0], 9) << "the data is not copied";
     }
 }
@@ -146,7 +146,7 @@ TEST(ReaderBleConfigurationTest, DataAtAndPastTheMaximum)
     auto config = std::make_unique<ReaderBleConfiguration>();
     config->SetBleDataType(BleDataType::Key).SetBleData(Sequence(384));
     EXPECT_EQ(config->DataType, BleDataType::Key);
-    EXPECT_EQ(config->DataLength, 384);
+    EXPECT_EQ(static_cast<int>(config->DataLength), 384);
     EXPECT_EQ(config->GetBleData(), Sequence(384));
 
     auto const before = std::make_unique<ReaderBleConfiguration>(*config);
@@ -166,11 +166,11 @@ TEST(ReaderBleConfigurationTest, SetBleDataClearsTheRest)
 {
     ReaderBleConfiguration config{};
     config.SetBleData(Bytes(384, 0xEE)).SetBleData({1, 2, 3});
-    EXPECT_EQ(config.DataLength, 3);
+    EXPECT_EQ(static_cast<int>(config.DataLength), 3);
     EXPECT_EQ(config.GetBleData(), (Bytes{1, 2, 3}));
     EXPECT_EQ(Bytes(config.Data + 3, config.Data + 384), Bytes(381, 0));
     config.SetBleData({});
-    EXPECT_EQ(config.DataLength, 0);
+    EXPECT_EQ(static_cast<int>(config.DataLength), 0);
     EXPECT_TRUE(config.GetBleData().empty());
 }
 
