@@ -1,6 +1,8 @@
 #include "transport/TransportFactory.h"
 
 #include "transport/DummyTransport.h"
+#include "transport/MacOsComPort.h"
+#include "transport/SerialTransport.h"
 #include "transport/TransportException.h"
 
 namespace VelTransport {
@@ -8,6 +10,13 @@ namespace VelTransport {
 std::unique_ptr<Transport> TransportFactory::CreateTransport(VelCommon::ReaderDefinition const& definition)
 {
     switch (definition.ProtocolType) {
+    case VelCommon::ProtocolType::SerialBinary: {
+        auto transport = std::make_unique<SerialTransport>(definition, std::make_unique<MacOsComPort>());
+        // Settings no port could use are refused here, before anyone holds
+        // the transport; the half-made one goes with the exception.
+        transport->validatePortSettings();
+        return transport;
+    }
     case VelCommon::ProtocolType::Dummy:
         return std::make_unique<DummyTransport>(definition);
     default:
