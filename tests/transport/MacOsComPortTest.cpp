@@ -141,7 +141,7 @@ TEST_F(PortOnPty, SilenceGivesAnEmptyReplyAfterTheWindow)
 TEST_F(PortOnPty, BurstSplitByShortGapsArrivesWhole)
 {
     Bytes const reply = {0x00, 0x1A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x90, 0x00};
-    device_.SetResponder([&reply](Bytes const&) { return ReplySplit(reply, 2, 3ms, 2ms); });
+    device_.SetResponder([reply](Bytes const&) { return ReplySplit(reply, 2, 3ms, 2ms); });
     Configure();
     port_.Send({0xFA, 0x00, 0x00, 0x00, 0x02});
     EXPECT_EQ(port_.Receive(), reply);
