@@ -4,12 +4,16 @@
 #include "transport/MacOsComPort.h"
 #include "transport/SerialTransport.h"
 #include "transport/TransportException.h"
+#include "transport/UsbHidTransport.h"
 
 namespace VelTransport {
 
 std::unique_ptr<Transport> TransportFactory::CreateTransport(VelCommon::ReaderDefinition const& definition)
 {
     switch (definition.ProtocolType) {
+    case VelCommon::ProtocolType::FeatureReport:
+    case VelCommon::ProtocolType::Kly36:
+        return std::make_unique<UsbHidTransport>(definition);
     case VelCommon::ProtocolType::SerialBinary: {
         auto transport = std::make_unique<SerialTransport>(definition, std::make_unique<MacOsComPort>());
         // Settings no port could use are refused here, before anyone holds
