@@ -44,7 +44,6 @@ SimulatedSerialBinaryReader::SimulatedSerialBinaryReader()
     for (size_t i = 0; i < state_.cardData.size(); ++i) {
         state_.cardData[i] = static_cast<uint8_t>(0xA0 + i);
     }
-    line_.SetFramer([this](std::vector<uint8_t> const& pending) { return CutFrame(pending); });
     line_.SetResponder([this](std::vector<uint8_t> const& frame) { return Respond(frame); });
 }
 
@@ -90,7 +89,8 @@ void SimulatedSerialBinaryReader::SetShapingFor(uint8_t instruction, SerialReply
 
 std::vector<std::vector<uint8_t>> SimulatedSerialBinaryReader::Frames() const
 {
-    return line_.Frames();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
 }
 
 size_t SimulatedSerialBinaryReader::FrameLength(std::vector<uint8_t> const& header)
@@ -391,44 +391,61 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::AnswerLuidData(std::vector<uin
     return Status(0x90, 0x00);
 }
 
-size_t SimulatedSerialBinaryReader::CutFrame(std::vector<uint8_t> const& pending)
+PtyReply SimulatedSerialBinaryReader::Respond(std::vector<uint8_t> const& bytes)
 {
-    if (awaitingLuidData_) {
-        int followUp = 100;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            followUp = state_.luidFollowUpMs;
-        }
-        awaitingLuidData_ = false;
-        if (Clock::now() - luidHeaderTime_ <= std::chrono::milliseconds(followUp)) {
-            if (pending.size() < 2) {
-                awaitingLuidData_ = true;
-                return 0;
-            }
-            nextFrameIsLuidData_ = true;
-            return 2;
-        }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    int followUp = 100;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        followUp = state_.luidFollowUpMs;
     }
-    if (pending[0] != 0xFA) {
-        return pending.size(); // not a frame: answered as a wrong class byte
-    }
-    if (pending.size() < 5 || pending.size() < FrameLength(pending)) {
-        return 0;
-    }
-    if (pending[1] == 0x06) {
-        awaitingLuidData_ = true;
-        luidHeaderTime_ = Clock::now();
-    }
-    return FrameLength(pending);
-}
+    auto record = [this](std::vector<uint8_t> const& frame) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frames_.push_back(frame);
+    };
+    auto take = [this](size_t length) {
+        std::vector<uint8_t> frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+        return frame;
+    };
 
-PtyReply SimulatedSerialBinaryReader::Respond(std::vector<uint8_t> const& frame)
-{
-    if (nextFrameIsLuidData_) {
-        nextFrameIsLuidData_ = false;
-        return Shape(0x06, AnswerLuidData(frame));
+    PtyReply reply;
+    auto append = [&reply](PtyReply const& more) { reply.insert(reply.end(), more.begin(), more.end()); };
+    while (!pending_.empty()) {
+        if (awaitingLuidData_) {
+            // Data that comes after the follow-up time starts a new frame.
+            if (Clock::now() - luidHeaderTime_ <= std::chrono::milliseconds(followUp)) {
+                if (pending_.size() < 2) {
+                    break;
+                }
+                awaitingLuidData_ = false;
+                std::vector<uint8_t> const data = take(2);
+                record(data);
+                append(Shape(0x06, AnswerLuidData(data)));
+                continue;
+            }
+            awaitingLuidData_ = false;
+        }
+        if (pending_[0] != 0xFA) {
+            std::vector<uint8_t> const junk = take(pending_.size());
+            record(junk);
+            append(Shape(0x00, Answer(junk)));
+            break;
+        }
+        size_t const length = FrameLength(pending_);
+        if (pending_.size() < 5 || pending_.size() < length) {
+            break; // the rest of the frame is still on its way
+        }
+        std::vector<uint8_t> const frame = take(length);
+        record(frame);
+        std::vector<uint8_t> const answer = Answer(frame);
+        append(Shape(frame[1], answer));
+        if (frame[1] == 0x06 && answer.size() == 1) {
+            awaitingLuidData_ = true;
+            luidHeaderTime_ = Clock::now();
+        }
     }
-    return Shape(frame.size() > 1 ? frame[1] : 0x00, Answer(frame));
+    return reply;
 }
 
 PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const

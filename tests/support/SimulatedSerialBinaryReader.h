@@ -107,6 +107,9 @@ struct SimulatedSerialBinaryState {
 /// each frame from its state as the device does, and can be told to stay
 /// silent, answer late, split a reply or answer with a bare status word.
 ///
+/// The line delivers bytes after a quiet time of 5 ms (one write of the
+/// transport); the reader then cuts them into frames itself.
+///
 /// The code under test opens PortPath() as its serial port. State and shaping
 /// may be changed from the test thread while the device runs; every member
 /// locks.
@@ -144,17 +147,19 @@ public:
     static size_t FrameLength(std::vector<uint8_t> const& header);
 
 private:
-    size_t CutFrame(std::vector<uint8_t> const& pending);
-    PtyReply Respond(std::vector<uint8_t> const& frame);
+    /// Takes what the line delivered after a quiet time, cuts it into frames
+    /// (keeping an incomplete one for the next delivery) and answers each.
+    PtyReply Respond(std::vector<uint8_t> const& bytes);
     PtyReply Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const;
 
     mutable std::mutex mutex_;
     SimulatedSerialBinaryState state_;
     SerialReplyShaping shaping_;
     std::map<uint8_t, SerialReplyShaping> shapingByInstruction_;
+    std::vector<std::vector<uint8_t>> frames_;
     // Framing state, touched only on the device thread.
+    std::vector<uint8_t> pending_;
     bool awaitingLuidData_ = false;
-    bool nextFrameIsLuidData_ = false;
     std::chrono::steady_clock::time_point luidHeaderTime_;
     // Declared last: destroyed first, so its thread stops before the state goes.
     PtyDevice line_;
