@@ -4,7 +4,7 @@
 #include <cstdint>
 
 /// Protocol values that the reader layer hands to host applications
-/// unchanged. All enumerations are one byte and travel on the wire as their
+/// unchanged, and the ones the public version records name. All enumerations are one byte and travel on the wire as their
 /// value; a value without a name is still legal where the reader reports it.
 /// Records are packed and zero when default-constructed.
 namespace VelProtocol {
@@ -37,6 +37,13 @@ enum class TransparentModeStatus : uint8_t {};
 
 /// One byte of flags sent unchanged with the queued-ID read.
 enum class QueuedIdFlagParameters : uint8_t { None = 0 };
+
+/// The module whose firmware version is asked for; the version records echo it.
+enum class FirmwareVersionModuleType : uint8_t {
+    Module0 = 0,
+    /// No module given; refused.
+    NotGiven = 0xFF,
+};
 
 /// The card analyzer status as the reader reports it.
 using CardAnalyzerStatus = uint16_t;
@@ -71,6 +78,7 @@ static_assert(sizeof(ReaderModuleState) == 1, "one byte on the wire");
 static_assert(sizeof(TransparentModeState) == 1, "one byte on the wire");
 static_assert(sizeof(TransparentModeStatus) == 1, "one byte on the wire");
 static_assert(sizeof(QueuedIdFlagParameters) == 1, "one byte on the wire");
+static_assert(sizeof(FirmwareVersionModuleType) == 1, "one byte on the wire");
 static_assert(sizeof(CardAnalyzerStatus) == 2, "16-bit status");
 
 static_assert(sizeof(LuidResponseInformation) == 8, "LuidResponseInformation layout");

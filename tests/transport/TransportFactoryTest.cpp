@@ -8,6 +8,7 @@
 #include "transport/DummyTransport.h"
 #include "transport/TransportException.h"
 #include "transport/TransportFactory.h"
+#include "transport/UsbHidTransport.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using VelCommon::ProtocolType;
 using VelCommon::ReaderDefinition;
 using VelTransport::TransportFactory;
 
-enum class Made { Refused, Dummy };
+enum class Made { Refused, UsbHid, Dummy };
 
 struct FactoryCase {
     char const* label;
@@ -53,7 +54,11 @@ TEST_P(TransportFactoryByType, MakesTheTransportOfTheTypeOrRefuses)
     }
     std::unique_ptr<VelTransport::Transport> const transport = TransportFactory::CreateTransport(definition);
     ASSERT_NE(transport, nullptr);
-    EXPECT_NE(dynamic_cast<VelTransport::DummyTransport*>(transport.get()), nullptr);
+    if (c.made == Made::UsbHid) {
+        EXPECT_NE(dynamic_cast<VelTransport::UsbHidTransport*>(transport.get()), nullptr);
+    } else {
+        EXPECT_NE(dynamic_cast<VelTransport::DummyTransport*>(transport.get()), nullptr);
+    }
     // The transport keeps its own copy of the definition.
     ReaderDefinition const copy = transport->GetReaderDefinition();
     EXPECT_EQ(std::memcmp(&copy, &definition, sizeof(definition)), 0);
@@ -65,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Types, TransportFactoryByType,
                                            FactoryCase{"Middle", 0x7F, Made::Refused},
                                            FactoryCase{"LastUnassigned", 0xFD, Made::Refused},
                                            FactoryCase{"UnknownProtocol", 0xFF, Made::Refused},
+                                           FactoryCase{"FeatureReport", 0x01, Made::UsbHid},
+                                           FactoryCase{"Kly36", 0x02, Made::UsbHid},
                                            FactoryCase{"Dummy", 0xFE, Made::Dummy}),
                          [](auto const& info) { return std::string(info.param.label); });
 

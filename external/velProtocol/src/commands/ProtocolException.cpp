@@ -14,4 +14,13 @@ ProtocolException::ProtocolException(std::string const& message, char const* fil
 
 ProtocolException::~ProtocolException() = default;
 
+std::string ComposeShortReplyMessage(std::string const& commandName, size_t replySize, char const* recordName,
+                                     size_t neededSize)
+{
+    std::string message = commandName.empty() ? std::string("Reply") : commandName + ": reply";
+    message += " of " + std::to_string(replySize) + " bytes is too short for " + recordName + " (" +
+               std::to_string(neededSize) + " bytes needed)";
+    return message;
+}
+
 } // namespace VelProtocol

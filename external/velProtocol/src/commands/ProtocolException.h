@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "OrvantaException.h"
@@ -21,5 +22,11 @@ public:
     ProtocolException(ProtocolException const&) = default;
     ProtocolException& operator=(ProtocolException const&) = default;
 };
+
+/// The message of a decoder that was handed fewer bytes than it reads:
+/// "<command>: reply of <n> bytes is too short for <record> (<needed> bytes
+/// needed)", or without the command's name when none is given.
+std::string ComposeShortReplyMessage(std::string const& commandName, size_t replySize, char const* recordName,
+                                     size_t neededSize);
 
 } // namespace VelProtocol

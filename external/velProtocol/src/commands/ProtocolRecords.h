@@ -17,13 +17,6 @@ enum class ReaderModuleAction : uint8_t { Read = 1, Write = 2 };
 /// The module to switch into its bootloader; 0 to 2 are accepted.
 enum class BootloaderModule : uint8_t { Module0 = 0, Module1 = 1, Module2 = 2 };
 
-/// The module whose firmware version is asked for.
-enum class FirmwareVersionModuleType : uint8_t {
-    Module0 = 0,
-    /// No module given; refused.
-    NotGiven = 0xFF,
-};
-
 /// Which reader string to read; 1 to 8 are accepted.
 enum class GetStringIndex : uint8_t {
     String1 = 1,
@@ -136,8 +129,7 @@ struct CardReadPayload {
 
 #pragma pack(pop)
 
-static_assert(sizeof(ReaderModuleAction) == 1 && sizeof(BootloaderModule) == 1 &&
-                  sizeof(FirmwareVersionModuleType) == 1 && sizeof(GetStringIndex) == 1 &&
+static_assert(sizeof(ReaderModuleAction) == 1 && sizeof(BootloaderModule) == 1 && sizeof(GetStringIndex) == 1 &&
                   sizeof(ConfigurationLocation) == 1 && sizeof(CardAnalyzerControlParameter) == 1 &&
                   sizeof(SerialReaderBaudRate) == 1,
               "one byte on the wire");
