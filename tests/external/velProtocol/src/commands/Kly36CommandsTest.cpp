@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fmt/format.h>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "SimulatedKly36Reader.h"
 #include "commands/BeepWithKly36Protocol.h"
 #include "commands/CopyConfigurationWithKly36Protocol.h"
+#include "commands/GetBluetoothFirmwareVersionWithKly36Protocol.h"
 #include "commands/GetInstalledHardwareWithKly36Protocol.h"
 #include "commands/GetPartNumberWithKly36Protocol.h"
 #include "commands/GetSupportedCardsWithKly36Protocol.h"
@@ -26,6 +29,7 @@ using VelProtocol::BEEP_DURATION;
 using VelProtocol::BeepVolume;
 using VelProtocol::Command;
 using VelProtocol::ConfigurationLocation;
+using VelProtocol::FirmwareVersionModuleType;
 using VelProtocol::ProtocolException;
 using VelTestSupport::ScriptedTransport;
 using VelTestSupport::SimulatedKly36Reader;
@@ -139,6 +143,23 @@ Kind PartNumber()
             }};
 }
 
+// The visitor runs Execute and GetResult only, so the getter alone must refuse
+// what is no version reply.
+Kind Bluetooth(uint8_t moduleType)
+{
+    return {"GetBluetoothFirmwareVersionWithKly36Protocol",
+            [=] {
+                return std::make_unique<VelProtocol::GetBluetoothFirmwareVersionWithKly36Protocol>(
+                    static_cast<FirmwareVersionModuleType>(moduleType));
+            },
+            [](Command const& c) {
+                auto const version =
+                    dynamic_cast<VelProtocol::GetBluetoothFirmwareVersionWithKly36Protocol const&>(c).GetResult();
+                return fmt::format("{:08X} {:08X} {} kind {} module {}", version.VersionPart1, version.VersionPart2,
+                                   version.VersionPart3, version.FirmwareKind, version.ModuleType);
+            }};
+}
+
 std::string CardText(std::vector<uint16_t> const& cards)
 {
     std::string text;
@@ -204,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"CopyTwoToZero", Copy(2, 0), Wire("FD", 21)},
                       RequestCase{"CopyOneToZero", Copy(1, 0), Wire("FR", 21)},
                       RequestCase{"CopyZeroToOne", Copy(0, 1), Wire("FW", 21)},
+                      RequestCase{"BluetoothFirmwareVersion", Bluetooth(5), Wire("QSX05", 18)},
                       RequestCase{"InstalledHardware", Hardware(), Wire("QSX07", 18)},
                       RequestCase{"PartNumber", PartNumber(), Wire("QRZ01", 18)},
                       RequestCase{"SupportedCardsFirstPage", Cards(), Wire("QCT00", 18)}),
@@ -347,6 +369,34 @@ INSTANTIATE_TEST_SUITE_P(
                             kCopyInvalid, 42)),
     [](auto const& info) { return info.param.name; });
 
+Bytes BluetoothReply(std::vector<uint8_t> const& version)
+{
+    Bytes reply = Reply("RSX05");
+    std::copy(version.begin(), version.end(), reply.begin() + 5);
+    return reply;
+}
+
+char const* const kBluetoothInvalid = "Command response is invalid.";
+char const* const kBluetoothSize = "Command response is incorrect size";
+
+INSTANTIATE_TEST_SUITE_P(
+    BluetoothFirmwareVersion, Kly36ReplyTest,
+    ::testing::Values(
+        // The characters are taken as bytes, not as digits.
+        Passes("CharacterCodes", Bluetooth(5), {BluetoothReply({'0', '1', '0', '2', '0', '3', '0', '4'})},
+               "30313032 30333034 0 kind 2 module 5"),
+        Passes("RawBytesBigEndian", Bluetooth(0), {BluetoothReply({0x00, 0x01, 0x02, 0x03, 0xFF, 0xFE, 0xFD, 0xFC})},
+               "00010203 FFFEFDFC 0 kind 2 module 0"),
+        Fails("OtherQuery", Bluetooth(5), {Reply("RSX07")}, kBluetoothInvalid, 44),
+        Fails("ErrorPacket", Bluetooth(5), {Reply("ESX05")}, kBluetoothInvalid, 44),
+        Fails("NoCarriageReturn", Bluetooth(5), {WithByte(Reply("RSX05"), 23, '0')}, kBluetoothInvalid, 44),
+        // Long enough for the version bytes, but not a whole reply.
+        Fails("CutAfterVersion", Bluetooth(5), {Cut(BluetoothReply({1, 2, 3, 4, 5, 6, 7, 8}), 13)}, kBluetoothSize,
+              37),
+        Fails("CutInsideVersion", Bluetooth(5), {Cut(Reply("RSX05"), 7)}, kBluetoothSize, 37),
+        Fails("Empty", Bluetooth(5), {Bytes{}}, kBluetoothSize, 37)),
+    [](auto const& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     InstalledHardware, Kly36ReplyTest,
     ::testing::Values(
@@ -446,6 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Response validation of Beep command cannot occur until the command is finished.", 50},
         UnfinishedCase{"Volume", Volume(BeepVolume::Level1), "SetBeeperVolume command response was empty.", 39},
         UnfinishedCase{"Copy", Copy(0, 1), kCopyInvalid, 42},
+        UnfinishedCase{"Bluetooth", Bluetooth(1), "Command response is incorrect size", 37},
         UnfinishedCase{"Hardware", Hardware(), kNotAllAdded, 37},
         UnfinishedCase{"PartNumber", PartNumber(), kNotAllAdded, 39},
         UnfinishedCase{"Cards", Cards(), "GetSupportedCardsWithKly36Protocol command response was empty.", 55}),
@@ -678,6 +729,16 @@ TEST(Kly36SimulatedReaderTest, EveryCommandReachesTheReaderAndReadsItsAnswer)
     cards.ValidateResponse();
     EXPECT_EQ(cards.GetResult(), (std::vector<uint16_t>{0x0001, 0x00A5, 0x1F00}));
 
+    reader.SetBluetoothVersionBytes({{0x00, 0x00, 0x01, 0x2C, 'v', '2', '.', '1'}});
+    VelProtocol::GetBluetoothFirmwareVersionWithKly36Protocol bluetooth(static_cast<FirmwareVersionModuleType>(3));
+    bluetooth.Execute(transport);
+    auto const version = bluetooth.GetResult();
+    EXPECT_EQ(version.VersionPart1, 300u);
+    EXPECT_EQ(version.VersionPart2, 0x76322E31u);
+    EXPECT_EQ(version.VersionPart3, 0u);
+    EXPECT_EQ(version.FirmwareKind, 2u);
+    EXPECT_EQ(version.ModuleType, 3u);
+
     ASSERT_EQ(reader.Beeps().size(), 1u);
     EXPECT_EQ(reader.Beeps()[0].count, 3);
     EXPECT_TRUE(reader.Beeps()[0].longBeep);
@@ -690,7 +751,7 @@ TEST(Kly36SimulatedReaderTest, EveryCommandReachesTheReaderAndReadsItsAnswer)
 TEST(Kly36SimulatedReaderTest, ErrorPacketsOfAReaderWithoutTheCommand)
 {
     SimulatedKly36Reader reader;
-    for (char const* prefix : {"QSX07", "QCT", "BS", "BV", "FW", "QRZ"}) {
+    for (char const* prefix : {"QSX07", "QCT", "BS", "BV", "FW", "QRZ", "QSX05"}) {
         reader.RefuseCommand(prefix);
     }
     SimulatedKly36Transport transport(reader);
@@ -729,9 +790,13 @@ TEST(Kly36SimulatedReaderTest, ErrorPacketsOfAReaderWithoutTheCommand)
     partNumber.Execute(transport);
     expectFailure([&] { partNumber.GetResult(); }, kInvalid);
 
+    VelProtocol::GetBluetoothFirmwareVersionWithKly36Protocol bluetooth(static_cast<FirmwareVersionModuleType>(0));
+    bluetooth.Execute(transport);
+    expectFailure([&] { bluetooth.GetResult(); }, kBluetoothInvalid);
+
     // One page only: an error packet ends the paging.
-    EXPECT_EQ(reader.Requests().size(), 6u);
-    EXPECT_EQ(reader.ErrorPackets(), 6);
+    EXPECT_EQ(reader.Requests().size(), 7u);
+    EXPECT_EQ(reader.ErrorPackets(), 7);
     EXPECT_TRUE(reader.Beeps().empty());
     EXPECT_TRUE(reader.Copies().empty());
 }
