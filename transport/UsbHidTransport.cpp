@@ -36,15 +36,15 @@ UsbHidTransport::UsbHidTransport(VelCommon::ReaderDefinition const& definition)
     }
     vendorId_ = definition.DeviceId.VendorId;
     productId_ = definition.DeviceId.ProductId;
-    std::string serialNumber = FieldText(definition.DeviceId.SerialNumber);
+    std::string const serialNumber = FieldText(definition.DeviceId.SerialNumber);
     if (!serialNumber.empty()) {
-        std::optional<std::wstring> wide = WideFromNarrow(serialNumber);
-        serialNumber_ = ConvertedText{std::move(serialNumber), std::move(wide)};
+        hasSerialNumber_ = true;
+        serialNumber_ = WideFromNarrow(serialNumber);
     }
-    std::string busPath = FieldText(definition.DeviceId.UsbPath);
+    std::string const busPath = FieldText(definition.DeviceId.UsbPath);
     if (!busPath.empty()) {
-        std::optional<std::wstring> wide = WideFromNarrow(busPath);
-        busPath_ = ConvertedText{std::move(busPath), std::move(wide)};
+        hasBusPath_ = true;
+        busPath_ = WideFromNarrow(busPath);
         connectMode_ = kByBusPath;
     } else {
         connectMode_ = kBySerialNumber;
@@ -111,27 +111,30 @@ void UsbHidTransport::AttemptOpen()
 {
     switch (connectMode_) {
     case kBySerialNumber: {
-        std::string const serialText = serialNumber_ ? serialNumber_->narrow : std::string();
+        // Logged as converted back from the device layer's text, so a text that
+        // is not valid in the locale shows as empty rather than as raw bytes.
+        std::string const serialText = serialNumber_ ? NarrowFromWide(serialNumber_->c_str()) : std::string();
         LogTrace(logger, kChannel,
                  fmt::format("Attempting to open device with VID: {:04x} PID: {:04x} Serial: {}", vendorId_,
                              productId_, serialText));
-        if (serialNumber_ && !serialNumber_->wide) {
+        if (hasSerialNumber_ && !serialNumber_) {
             // Opening without the serial number would take whichever reader of
             // that model comes first.
             throw std::runtime_error(fmt::format(
                 "Unable to Open device {:04x}:{:04x}. The serial number is not valid text in the current locale",
                 vendorId_, productId_));
         }
-        device_->Open(vendorId_, productId_, serialNumber_ ? serialNumber_->wide->c_str() : nullptr);
+        device_->Open(vendorId_, productId_, serialNumber_ ? serialNumber_->c_str() : nullptr);
         return;
     }
     case kByBusPath: {
-        LogTrace(logger, kChannel, fmt::format("Attempting to open device at USB bus path: {}", busPath_->narrow));
-        if (!busPath_->wide) {
+        std::string const busPathText = busPath_ ? NarrowFromWide(busPath_->c_str()) : std::string();
+        LogTrace(logger, kChannel, fmt::format("Attempting to open device at USB bus path: {}", busPathText));
+        if (hasBusPath_ && !busPath_) {
             throw std::runtime_error("Unable to open device at USB bus path: the path is not valid text in the "
                                      "current locale");
         }
-        device_->OpenUsbBusPath(NarrowFromWide(busPath_->wide->c_str()));
+        device_->OpenUsbBusPath(busPathText);
         return;
     }
     default:

@@ -41,11 +41,6 @@ public:
 private:
     enum ConnectMode : uint8_t { kNoConnectMode = 0, kBySerialNumber = 1, kByBusPath = 2 };
 
-    struct ConvertedText {
-        std::string narrow;                 // as given in the definition
-        std::optional<std::wstring> wide;   // nothing when the text could not be converted
-    };
-
     void CloseDevice();
 
     uint8_t reportId_ = 0;
@@ -54,8 +49,13 @@ private:
     bool connected_ = false;
     uint16_t vendorId_ = 0;
     uint16_t productId_ = 0;
-    std::optional<ConvertedText> serialNumber_; // nothing when the definition has none
-    std::optional<ConvertedText> busPath_;
+    // The definition's texts in wide characters. A text that was given but
+    // could not be converted leaves its flag set and its value empty, which
+    // fails every open attempt.
+    bool hasSerialNumber_ = false;
+    std::optional<std::wstring> serialNumber_;
+    bool hasBusPath_ = false;
+    std::optional<std::wstring> busPath_;
     VelCommon::TimeDelay delay_;
 };
 

@@ -107,6 +107,7 @@ struct BusPathCase {
     char const* label;
     char const* usbPath;
     int expectedReader; // index into the three readers, -1: none opens
+    bool enumerates = true;
 };
 
 class UsbHidOpenByBusPath : public UsbHidEnumerationTest, public ::testing::WithParamInterface<BusPathCase> {};
@@ -125,6 +126,8 @@ TEST_P(UsbHidOpenByBusPath, OpensTheReaderAtThatPlaceAmongSeveral)
     if (c.expectedReader < 0) {
         EXPECT_THROW(transport.init(1), VelTransport::TransportException);
         EXPECT_TRUE(standin::CallsOf("hid_open_path").empty());
+        EXPECT_TRUE(standin::CallsOf("hid_open").empty());
+        EXPECT_EQ(standin::CallsOf("hid_enumerate").empty(), !c.enumerates);
         return;
     }
     transport.init(1);
@@ -146,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BusPathCase{"NonZeroLowByteIsExact", "0x01123457", -1},
                       BusPathCase{"NoDeviceThere", "0x01430000", -1},
                       // A malformed text fails before anything is enumerated.
-                      BusPathCase{"Malformed", "0x0142zz00", -1}),
+                      BusPathCase{"Malformed", "0x0142zz00", -1, false},
+                      // Not valid text in the C locale the tests run in.
+                      BusPathCase{"NotText", "0x0142\xff", -1, false}),
     [](auto const& info) { return std::string(info.param.label); });
 
 TEST_F(UsbHidEnumerationTest, TheBusPathWinsOverTheSerialNumber)

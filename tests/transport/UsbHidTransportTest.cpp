@@ -335,6 +335,17 @@ TEST_F(UsbHidTransportTest, TheSerialNumberPicksTheReader)
     EXPECT_EQ(other->Received().size(), 1u);
 }
 
+TEST_F(UsbHidTransportTest, AnUnterminatedSerialNumberIsReadOnlyToTheEndOfItsField)
+{
+    AttachReader(kPath, std::wstring(256, L'A'));
+    ReaderDefinition definition = UsbDefinition();
+    // Filled to the last byte with no terminator; the protocol type follows right after it.
+    std::memset(definition.DeviceId.SerialNumber, 'A', sizeof(definition.DeviceId.SerialNumber));
+    UsbHidTransport transport(definition);
+    EXPECT_NO_THROW(transport.init(1));
+    EXPECT_EQ(standin::OpenHandleCount(), 1);
+}
+
 TEST_F(UsbHidTransportTest, AnUnconvertibleSerialNumberNeverOpensAnyReaderOfTheModel)
 {
     AttachReader();
