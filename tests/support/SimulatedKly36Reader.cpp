@@ -185,6 +185,19 @@ std::optional<std::vector<uint8_t>> SimulatedKly36Reader::NextFeatureReport(uint
     return featureReport_;
 }
 
+void SimulatedKly36Reader::OnTransmit(VelTransport::TransportPayload const& payload)
+{
+    std::vector<uint8_t> reply = Answer(payload.data);
+    std::lock_guard<std::mutex> lock(mutex_);
+    featureReport_ = std::move(reply);
+}
+
+std::vector<uint8_t> SimulatedKly36Reader::OnReceive(uint16_t /*length*/)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return featureReport_;
+}
+
 void SimulatedKly36Reader::SetPartNumber(std::string const& partNumber)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,19 +270,6 @@ int SimulatedKly36Reader::ErrorPackets() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return errorPackets_;
-}
-
-SimulatedKly36Transport::SimulatedKly36Transport(SimulatedKly36Reader& reader)
-    : ScriptedTransport(VelCommon::ProtocolType::Kly36), reader_(reader)
-{
-}
-
-SimulatedKly36Transport::~SimulatedKly36Transport() = default;
-
-void SimulatedKly36Transport::transmit(VelTransport::TransportPayload& payload)
-{
-    ScriptedTransport::transmit(payload);
-    QueueReply(reader_.Answer(payload.data));
 }
 
 } // namespace VelTestSupport

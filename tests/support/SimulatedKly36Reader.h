@@ -33,12 +33,12 @@ namespace VelTestSupport {
 /// Every reply is padded with "0" and ends with a carriage return.
 ///
 /// It plugs into the hidapi stand-in as a device's responder (feature reports
-/// with report ID 0; a read returns the answer to the latest request, 24 zero
-/// bytes before the first), and into command tests through
-/// SimulatedKly36Transport below.
+/// with report ID 0), and behind a ScriptedTransport as its device
+/// (AttachDevice). Either way a read returns the answer to the latest
+/// request, 24 zero bytes before the first.
 ///
 /// All members may be called from any thread.
-class SimulatedKly36Reader : public HidApiStandIn::Responder {
+class SimulatedKly36Reader : public HidApiStandIn::Responder, public ScriptedDevice {
 public:
     static constexpr std::size_t PhraseSize = 24;
 
@@ -83,6 +83,10 @@ public:
     void OnFeatureReport(uint8_t reportId, std::vector<uint8_t> const& data) override;
     std::optional<std::vector<uint8_t>> NextFeatureReport(uint8_t reportId, size_t maxLength) override;
 
+    // --- device behind a ScriptedTransport ---------------------------------
+    void OnTransmit(VelTransport::TransportPayload const& payload) override;
+    std::vector<uint8_t> OnReceive(uint16_t length) override;
+
     /// A 24-byte phrase: the text, "0" up to position 22, carriage return at 23.
     static std::vector<uint8_t> Phrase(std::string const& text);
 
@@ -107,23 +111,6 @@ private:
     std::string copies_;
     int errorPackets_ = 0;
     std::vector<uint8_t> featureReport_ = std::vector<uint8_t>(PhraseSize, 0);
-};
-
-/// A ScriptedTransport wired to a simulated Kly36 reader: every transmitted
-/// phrase is handed to the reader, whose answer becomes the reply to the next
-/// receive. The records and scripted throws are the ScriptedTransport's; a
-/// transmit that is made to throw never reaches the reader. Replies the test
-/// queues itself would be read before the reader's: to corrupt an answer, use
-/// SimulatedKly36Reader::QueueRawReply instead.
-class SimulatedKly36Transport : public ScriptedTransport {
-public:
-    explicit SimulatedKly36Transport(SimulatedKly36Reader& reader);
-    ~SimulatedKly36Transport() override;
-
-    void transmit(VelTransport::TransportPayload& payload) override;
-
-private:
-    SimulatedKly36Reader& reader_;
 };
 
 } // namespace VelTestSupport

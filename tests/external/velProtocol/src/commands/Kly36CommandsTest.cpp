@@ -33,7 +33,14 @@ using VelProtocol::FirmwareVersionModuleType;
 using VelProtocol::ProtocolException;
 using VelTestSupport::ScriptedTransport;
 using VelTestSupport::SimulatedKly36Reader;
-using VelTestSupport::SimulatedKly36Transport;
+
+// A scripted transport with the simulated reader behind it.
+struct ReaderRig {
+    std::shared_ptr<SimulatedKly36Reader> device = std::make_shared<SimulatedKly36Reader>();
+    SimulatedKly36Reader& reader = *device;
+    ScriptedTransport transport{VelCommon::ProtocolType::Kly36};
+    ReaderRig() { transport.AttachDevice(device); }
+};
 
 // The head, then `zeros` characters "0", then a carriage return.
 Bytes Wire(std::string const& head, size_t zeros)
@@ -611,9 +618,10 @@ TEST_P(Kly36SupportedCardsPagingTest, AsksPageAfterPageUntilTheEndGroup)
     for (size_t i = 0; i < count; ++i) {
         cards.push_back(static_cast<uint16_t>(0x1000 + i * 0x111));
     }
-    SimulatedKly36Reader reader;
+    ReaderRig rig;
+    auto& reader = rig.reader;
     reader.SetSupportedCards(cards);
-    SimulatedKly36Transport transport(reader);
+    auto& transport = rig.transport;
     VelProtocol::GetSupportedCardsWithKly36Protocol command;
 
     command.Execute(transport);
@@ -636,9 +644,10 @@ INSTANTIATE_TEST_SUITE_P(Kly36, Kly36SupportedCardsPagingTest, ::testing::Values
 
 TEST(Kly36SupportedCardsCapTest, StopsAfterPage255WhenTheListNeverEnds)
 {
-    SimulatedKly36Reader reader;
+    ReaderRig rig;
+    auto& reader = rig.reader;
     reader.SetEndlessCardList(true);
-    SimulatedKly36Transport transport(reader);
+    auto& transport = rig.transport;
     VelProtocol::GetSupportedCardsWithKly36Protocol command;
 
     try {
@@ -696,11 +705,12 @@ INSTANTIATE_TEST_SUITE_P(Kly36, Kly36HexTest,
 
 TEST(Kly36SimulatedReaderTest, EveryCommandReachesTheReaderAndReadsItsAnswer)
 {
-    SimulatedKly36Reader reader;
+    ReaderRig rig;
+    auto& reader = rig.reader;
     reader.SetPartNumber("KLY-7000-1");
     reader.SetInstalledHardware(0x81, 0x2, 0xF0);
     reader.SetSupportedCards({0x0001, 0x00A5, 0x1F00});
-    SimulatedKly36Transport transport(reader);
+    auto& transport = rig.transport;
 
     VelProtocol::BeepWithKly36Protocol beep(3, BEEP_DURATION::Long);
     beep.Execute(transport);
@@ -750,11 +760,12 @@ TEST(Kly36SimulatedReaderTest, EveryCommandReachesTheReaderAndReadsItsAnswer)
 
 TEST(Kly36SimulatedReaderTest, ErrorPacketsOfAReaderWithoutTheCommand)
 {
-    SimulatedKly36Reader reader;
+    ReaderRig rig;
+    auto& reader = rig.reader;
     for (char const* prefix : {"QSX07", "QCT", "BS", "BV", "FW", "QRZ", "QSX05"}) {
         reader.RefuseCommand(prefix);
     }
-    SimulatedKly36Transport transport(reader);
+    auto& transport = rig.transport;
 
     auto expectFailure = [](auto const& check, std::string const& message) {
         try {
