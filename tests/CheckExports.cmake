@@ -1,0 +1,14 @@
+# Fails when the shared library publishes a symbol of fmt or spdlog, or stops
+# publishing the exported exception base.
+execute_process(COMMAND nm -D --defined-only -C "${LIB}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]*(fmt|spdlog)::[^\n]*" leaked "${symbols}")
+if(leaked)
+  list(JOIN leaked "\n" text)
+  message(FATAL_ERROR "fmt or spdlog symbols exported:\n${text}")
+endif()
+if(NOT symbols MATCHES "typeinfo for OrvantaException")
+  message(FATAL_ERROR "typeinfo for OrvantaException is not exported")
+endif()
