@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FeatureReportCommandTestSupport.h"
+#include "FirmwareVersions.h"
 #include "ProtocolTypes.h"
 #include "commands/BeepWithFeatureReportProtocol.h"
 #include "commands/ConfigureModuleStateWithFeatureReportProtocol.h"
@@ -15,6 +16,20 @@
 #include "commands/GetBleConfigurationWithFeatureReportProtocol.h"
 #include "commands/GetCardAnalyzerStatusWithFeatureReportProtocol.h"
 #include "commands/GetCardBitCountWithFeatureReportProtocol.h"
+#include "commands/GetBluetoothFirmwareVersionWithFeatureReportProtocol.h"
+#include "commands/GetControlFirmwareVersionWithFeatureReportProtocol.h"
+#include "commands/GetRadioFirmwareVersionWithFeatureReportProtocol.h"
+#include "commands/GetSamFirmwareVersionWithFeatureReportProtocol.h"
+#include "commands/GetConfigurationBlock1WithFeatureReportProtocol.h"
+#include "commands/GetConfigurationBlock2WithFeatureReportProtocol.h"
+#include "commands/GetConfigurationBlock3WithFeatureReportProtocol.h"
+#include "commands/GetConfigurationBlock4WithFeatureReportProtocol.h"
+#include "commands/GetConfigurationBlock5WithFeatureReportProtocol.h"
+#include "commands/SetConfigurationBlock1WithFeatureReportProtocol.h"
+#include "commands/SetConfigurationBlock2WithFeatureReportProtocol.h"
+#include "commands/SetConfigurationBlock3WithFeatureReportProtocol.h"
+#include "commands/SetConfigurationBlock4WithFeatureReportProtocol.h"
+#include "commands/SetConfigurationBlock5WithFeatureReportProtocol.h"
 #include "commands/GetInstalledHardwareWithFeatureReportProtocol.h"
 #include "commands/GetLuidWithFeatureReportProtocol.h"
 #include "commands/GetMifareWriterStatusWithFeatureReportProtocol.h"
@@ -94,6 +109,24 @@ BleConfiguration Ble(uint8_t settings, int8_t rssi, int8_t power)
     return ble;
 }
 
+FirmwareVersionModuleType ModuleType(uint8_t type)
+{
+    return static_cast<FirmwareVersionModuleType>(type);
+}
+
+// Block 3 with leading count 2 and trailing count 1: byte 4 is 0x12.
+ReaderConfigurationBlock3 Block3()
+{
+    ReaderConfigurationBlock3 block;
+    block.EnableGreenLed = 1;
+    block.EnableBeepOnCardRead = 1;
+    block.CardGoneCharacter1 = 0x0D;
+    block.LeadingCharacterCount = 2;
+    block.TrailingCharacterCount = 1;
+    block.LeadingTrailingCharacter2 = 0x41;
+    return block;
+}
+
 Bytes const kZero = P({});
 
 // ---------------------------------------------------------------------------
@@ -154,6 +187,34 @@ std::vector<PhraseCase> const kPhraseCases = {
      {P({0x8C, 0x88, 0x02})}, 1},
     {"set LUID: code, then 00 lo hi, nothing read", Make<SetLuidWithFeatureReportProtocol>(uint16_t{0x1234}), {},
      {P({0x8A}), P({0x00, 0x34, 0x12})}, 0},
+    {"get configuration block 1", Make<GetConfigurationBlock1WithFeatureReportProtocol>(), {kZero}, {P({0x80})}, 1},
+    {"get configuration block 2", Make<GetConfigurationBlock2WithFeatureReportProtocol>(), {kZero}, {P({0x81})}, 1},
+    {"get configuration block 3", Make<GetConfigurationBlock3WithFeatureReportProtocol>(), {kZero}, {P({0x82})}, 1},
+    {"get configuration block 4", Make<GetConfigurationBlock4WithFeatureReportProtocol>(), {kZero}, {P({0x83})}, 1},
+    {"get configuration block 5", Make<GetConfigurationBlock5WithFeatureReportProtocol>(), {kZero}, {P({0x84})}, 1},
+    {"set configuration block 1: code, then the block, nothing read",
+     Make<SetConfigurationBlock1WithFeatureReportProtocol>(
+         ReaderConfigurationBlock1::FromVector(Bytes{0x1A, 0x0A, 0x53, 0x1A, 0x22, 0x2C, 0x0D, 0x81})),
+     {}, {P({0x80}), Bytes{0x1A, 0x0A, 0x53, 0x1A, 0x22, 0x2C, 0x0D, 0x81}}, 0},
+    {"set configuration block 2", Make<SetConfigurationBlock2WithFeatureReportProtocol>(
+                                      ReaderConfigurationBlock2::FromVector(P({0, 0, 0x14, 0, 0, 0, 0x01, 0xF0}))),
+     {}, {P({0x81}), P({0, 0, 0x14, 0, 0, 0, 0x01, 0xF0})}, 0},
+    {"set configuration block 3", Make<SetConfigurationBlock3WithFeatureReportProtocol>(Block3()), {},
+     {P({0x82}), P({0x02, 0x10, 0x0D, 0x00, 0x12, 0x00, 0x00, 0x41})}, 0},
+    {"set configuration block 4", Make<SetConfigurationBlock4WithFeatureReportProtocol>(
+                                      ReaderConfigurationBlock4::FromVector(P({1, 2, 3, 4, 5, 0xFE, 7, 8}))),
+     {}, {P({0x83}), P({1, 2, 3, 4, 5, 0xFE, 7, 8})}, 0},
+    {"set configuration block 5", Make<SetConfigurationBlock5WithFeatureReportProtocol>(
+                                      ReaderConfigurationBlock5::FromVector(P({0x01, 0x34, 0x12}))),
+     {}, {P({0x84}), P({0x01, 0x34, 0x12})}, 0},
+    {"control firmware version", Make<GetControlFirmwareVersionWithFeatureReportProtocol>(ModuleType(2)), {kZero},
+     {P({0x89, 0x03, 0x00, 0x02})}, 1},
+    {"radio firmware version", Make<GetRadioFirmwareVersionWithFeatureReportProtocol>(ModuleType(1)), {kZero},
+     {P({0x89, 0x03, 0x01, 0x01})}, 1},
+    {"Bluetooth firmware version", Make<GetBluetoothFirmwareVersionWithFeatureReportProtocol>(ModuleType(0)), {kZero},
+     {P({0x89, 0x03, 0x02, 0x00})}, 1},
+    {"FeliCa SAM firmware version", Make<GetSamFirmwareVersionWithFeatureReportProtocol>(uint8_t{3}), {kZero},
+     {P({0x89, 0x03, 0x04, 0x03})}, 1},
 };
 
 TEST(FeatureReportCommandSet, SendsThePhrasesOfItsArguments)
@@ -427,6 +488,35 @@ std::vector<FailureCase> const kFailureCases = {
     {"format card 4-byte acknowledgement", {Bytes{0x88, 0x87, 0x00, 0x00}},
      VALIDATE0(MifareWriterFormatCardWithFeatureReportProtocol), kFormat, "ValidateResponse", 38,
      "Invalid ACK data has been received for MifareWriterFormatCard command."},
+    // Decoders of whole replies.
+    {"block 1 from a short reply", {Bytes{1, 2, 3, 4, 5, 6, 7}}, EXECUTED0(GetConfigurationBlock1WithFeatureReportProtocol, GetResult),
+     "GetConfigurationBlock1WithFeatureReportProtocol", "GetResult", 37,
+     ShortReply("GetConfigurationBlock1WithFeatureReportProtocol", 8, 7)},
+    {"block 5 without reply", {}, UNEXECUTED0(GetConfigurationBlock5WithFeatureReportProtocol, GetResult),
+     "GetConfigurationBlock5WithFeatureReportProtocol", "GetResult", 37,
+     NoReply("GetConfigurationBlock5WithFeatureReportProtocol")},
+    {"control version from a short reply", {Bytes{0x89, 0x03, 0x00, 0x02}},
+     EXECUTED(GetControlFirmwareVersionWithFeatureReportProtocol, GetResult, ModuleType(2)),
+     "GetControlFirmwareVersionWithFeatureReportProtocol", "GetResult", 41,
+     ShortReply("GetControlFirmwareVersionWithFeatureReportProtocol", 8, 4)},
+    {"Bluetooth version from an empty reply", {{}},
+     EXECUTED(GetBluetoothFirmwareVersionWithFeatureReportProtocol, GetResult, ModuleType(0)),
+     "GetBluetoothFirmwareVersionWithFeatureReportProtocol", "GetResult", 41,
+     ShortReply("GetBluetoothFirmwareVersionWithFeatureReportProtocol", 8, 0)},
+    {"FeliCa SAM version without reply", {},
+     UNEXECUTED(GetSamFirmwareVersionWithFeatureReportProtocol, GetFelicaSamResult, uint8_t{3}),
+     "GetSamFirmwareVersionWithFeatureReportProtocol", "GetFelicaSamResult", 40,
+     NoReply("GetSamFirmwareVersionWithFeatureReportProtocol")},
+    {"SAM versions from a short reply", {Bytes{0x89, 0x03, 0x04, 0x01, 1}},
+     [](ScriptedTransport& t) {
+         GetSamFirmwareVersionWithFeatureReportProtocol c{uint8_t{1}};
+         c.Execute(t);
+         NxpSamFirmwareVersion nxp;
+         HidSeSamFirmwareVersion se;
+         c.GetSamResult(nxp, se);
+     },
+     "GetSamFirmwareVersionWithFeatureReportProtocol", "GetSamResult", 49,
+     ShortReply("GetSamFirmwareVersionWithFeatureReportProtocol", 8, 5)},
 };
 
 TEST(FeatureReportCommandSet, RefusesBadRepliesWithTheFirstFailingCheck)
@@ -594,6 +684,79 @@ std::vector<ResultCase> const kResultCases = {
      [](ScriptedTransport& t) {
          SetCardAnalyzerControlWithFeatureReportProtocol c{CardAnalyzerControlParameter::Value1};
          EXPECT_NO_THROW(ExecuteAndValidate(c, t));
+     }},
+    {"block 1 decoded from the whole reply", {Bytes{0x1A, 0x0A, 0x53, 0x1A, 0x22, 0x2C, 0x0D, 0x81}},
+     [](ScriptedTransport& t) {
+         GetConfigurationBlock1WithFeatureReportProtocol c;
+         c.Execute(t);
+         ReaderConfigurationBlock1 const b = c.GetResult();
+         EXPECT_EQ(b.FacDigitCount, 26);
+         EXPECT_EQ(b.StripLeadingParityCount, 3);
+         EXPECT_EQ(b.StripTrailingParityCount, 5);
+         EXPECT_EQ(b.TerminationCharacter, 13);
+         EXPECT_EQ(b.DisableKeystroking, 1);
+         EXPECT_EQ(b.ToVector(), (Bytes{0x1A, 0x0A, 0x53, 0x1A, 0x22, 0x2C, 0x0D, 0x81}));
+     }},
+    {"block 5 card type little-endian", {P({0x01, 0x34, 0x12})},
+     [](ScriptedTransport& t) {
+         GetConfigurationBlock5WithFeatureReportProtocol c;
+         c.Execute(t);
+         ReaderConfigurationBlock5 const b = c.GetResult();
+         EXPECT_EQ(b.DisableCardConfiguration, 1);
+         EXPECT_EQ(uint16_t{b.CardType}, 0x1234);
+     }},
+    {"blocks 2 to 4 decode their reply", {P({0, 0, 0x14, 0, 0, 0, 0x01, 0xF0}), P({0x02, 0x10, 0x0D, 0, 0x12}),
+                                          P({1, 2, 3, 4, 5, 0xFE, 7, 8})},
+     [](ScriptedTransport& t) {
+         GetConfigurationBlock2WithFeatureReportProtocol c2;
+         c2.Execute(t);
+         EXPECT_EQ(c2.GetResult().DataHoldTime, 20);
+         GetConfigurationBlock3WithFeatureReportProtocol c3;
+         c3.Execute(t);
+         EXPECT_EQ(c3.GetResult().LeadingCharacterCount, 2);
+         GetConfigurationBlock4WithFeatureReportProtocol c4;
+         c4.Execute(t);
+         EXPECT_EQ(c4.GetResult().EnableFacExtendedPrecision, 1);
+     }},
+    {"control and radio versions in order", {P({0x89, 0x03, 0x00, 0x02, 1, 2, 3, 4}), P({0x89, 0x03, 0x01, 0x00, 5, 6, 7, 8})},
+     [](ScriptedTransport& t) {
+         GetControlFirmwareVersionWithFeatureReportProtocol control{ModuleType(2)};
+         control.Execute(t);
+         MicrocontrollerFirmwareVersion const c = control.GetResult();
+         EXPECT_EQ(Bytes(c.VersionBytes, c.VersionBytes + 4), (Bytes{1, 2, 3, 4}));
+         EXPECT_EQ(c.FirmwareKind, 0);
+         EXPECT_EQ(c.ModuleType, 2);
+         GetRadioFirmwareVersionWithFeatureReportProtocol radio{ModuleType(0)};
+         radio.Execute(t);
+         MicrocontrollerFirmwareVersion const r = radio.GetResult();
+         EXPECT_EQ(Bytes(r.VersionBytes, r.VersionBytes + 4), (Bytes{5, 6, 7, 8}));
+         EXPECT_EQ(r.FirmwareKind, 1);
+     }},
+    {"Bluetooth version parts", {P({0x89, 0x03, 0x02, 0x05, 0x01, 0x02, 0x01, 0x2C})},
+     [](ScriptedTransport& t) {
+         GetBluetoothFirmwareVersionWithFeatureReportProtocol c{ModuleType(5)};
+         c.Execute(t);
+         BluetoothFirmwareVersion const v = c.GetResult();
+         EXPECT_EQ(uint32_t{v.VersionPart1}, 1u);
+         EXPECT_EQ(uint32_t{v.VersionPart2}, 2u);
+         EXPECT_EQ(uint32_t{v.VersionPart3}, 300u);
+         EXPECT_EQ(v.FirmwareKind, 2);
+         EXPECT_EQ(v.ModuleType, 5);
+     }},
+    {"SAM versions: FeliCa reversed, NXP and SE in order", {P({0x89, 0x03, 0x04, 0x03, 1, 2, 3, 4})},
+     [](ScriptedTransport& t) {
+         GetSamFirmwareVersionWithFeatureReportProtocol c{uint8_t{3}};
+         c.Execute(t);
+         FelicaSamFirmwareVersion const felica = c.GetFelicaSamResult();
+         EXPECT_EQ(Bytes(felica.VersionBytes, felica.VersionBytes + 4), (Bytes{4, 3, 2, 1}));
+         EXPECT_EQ(felica.FirmwareKind, 4);
+         EXPECT_EQ(felica.ModuleType, 3);
+         NxpSamFirmwareVersion nxp;
+         HidSeSamFirmwareVersion se;
+         c.GetSamResult(nxp, se);
+         EXPECT_EQ(Bytes(nxp.VersionBytes, nxp.VersionBytes + 4), (Bytes{1, 2, 3, 4}));
+         EXPECT_EQ(Bytes(se.VersionBytes, se.VersionBytes + 4), (Bytes{1, 2, 3, 4}));
+         EXPECT_EQ(se.ModuleType, 3);
      }},
 };
 

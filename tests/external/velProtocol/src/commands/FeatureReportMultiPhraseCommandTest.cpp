@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "FeatureReportCommandTestSupport.h"
+#include "ExtendedConfiguration.h"
+#include "HashData.h"
 #include "ProtocolTypes.h"
 #include "commands/GetCardAnalyzerDataWithFeatureReportProtocol.h"
 #include "commands/GetCardDataWithFeatureReportProtocol.h"
 #include "commands/GetESNWithFeatureReportProtocol.h"
+#include "commands/GetExtendedConfigurationWithFeatureReportProtocol.h"
 #include "commands/GetPartNumberWithFeatureReportProtocol.h"
 #include "commands/GetQueuedIdWithFeatureReportProtocol.h"
 #include "commands/GetStringWithFeatureReportProtocol.h"
 #include "commands/GetSupportedCardsWithFeatureReportProtocol.h"
+#include "commands/SetExtendedConfigurationWithFeatureReportProtocol.h"
 
 namespace {
 
@@ -414,6 +418,202 @@ TEST(FeatureReportMultiPhraseCommands, PagedReadsStopAfter256Pages)
         ASSERT_EQ(sent.size(), 256u);
         EXPECT_EQ(sent.back().data.at(c.pageIndexByte), 0xFF) << "last page index";
         EXPECT_EQ(command->GetResponsePhraseCount(), 256u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Extended configuration.
+
+// The image of a configuration with one field entry (bits 8 to 33) and one
+// separator of two characters; the rest is filler up to the application data.
+Bytes ExtendedImage(uint8_t maxStorageSize = 0x10)
+{
+    Bytes image(128, 0xFF);
+    Bytes const head = {0x14, 0x41, 0x21, maxStorageSize, 0xCA, 0x42, 0x08, 0x1A, 0x82, 0x00, 0x2C, 0x2D};
+    std::copy(head.begin(), head.end(), image.begin());
+    image[126] = 0x81;
+    image[127] = 0x24;
+    return image;
+}
+
+std::vector<Bytes> Pages(Bytes const& image)
+{
+    std::vector<Bytes> pages;
+    for (size_t offset = 0; offset + 8 <= image.size(); offset += 8) {
+        pages.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                           image.begin() + static_cast<std::ptrdiff_t>(offset + 8));
+    }
+    return pages;
+}
+
+char const* const kGetExtended = "GetExtendedConfigurationWithFeatureReportProtocol";
+char const* const kSetExtended = "SetExtendedConfigurationWithFeatureReportProtocol";
+
+TEST(FeatureReportExtendedConfiguration, ReadsSixteenPagesAndDecodesThem)
+{
+    ScriptedTransport transport;
+    transport.QueueReplies(Pages(ExtendedImage()));
+    GetExtendedConfigurationWithFeatureReportProtocol command;
+    command.Execute(transport);
+    command.ValidateResponse();
+
+    auto const sent = transport.Transmitted();
+    ASSERT_EQ(sent.size(), 16u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].data, P({0x85, static_cast<uint8_t>(i), 0x00, 0x10})) << i;
+    }
+    VelCommon::ExtendedConfiguration const configuration = command.GetResult();
+    EXPECT_EQ(configuration.Header.FieldEntryCount, 1);
+    EXPECT_EQ(configuration.Header.SeparatorEntryCount, 1);
+    EXPECT_EQ(configuration.ToVector(), ExtendedImage());
+}
+
+TEST(FeatureReportExtendedConfiguration, RefusesItsHeaderAfterTheFirstPhrase)
+{
+    struct Case {
+        char const* name;
+        Bytes header;
+        int line;
+        std::string message;
+    };
+    std::string const badData = "Invalid Header data received from reader while executing GetExtendedConfiguration command";
+    std::vector<Case> const cases = {
+        {"storage size 15", P({0x14, 0x41, 0x21, 0x0F}), 49, badData},
+        {"storage size 17", P({0x14, 0x41, 0x21, 0x11}), 49, badData},
+        {"version 0", P({0x04, 0x41, 0x21, 0x10}), 49, badData},
+        {"header size 2", P({0x12, 0x41, 0x21, 0x10}), 49, badData},
+        {"field entry size 2", P({0x14, 0x21, 0x21, 0x10}), 49, badData},
+        {"separator entry size 4", P({0x14, 0x41, 0x41, 0x10}), 49, badData},
+        {"7-byte header reply", Bytes{0x14, 0x41, 0x21, 0x10, 0, 0, 0}, 42,
+         "Invalid Header response received from reader while executing GetExtendedConfiguration command"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTransport transport;
+        transport.QueueReply(c.header);
+        transport.QueueReplies(std::vector<Bytes>(15, P({})));
+        GetExtendedConfigurationWithFeatureReportProtocol command;
+        try {
+            command.Execute(transport);
+            ADD_FAILURE() << "no exception";
+        } catch (ProtocolException const& error) {
+            EXPECT_EQ(error.GetMessage(), c.message);
+            EXPECT_EQ(error.GetFile(), kGetExtended);
+            EXPECT_EQ(error.GetLine(), c.line);
+            EXPECT_EQ(error.GetFunction(), "validateAndParseHeaderResponse");
+        }
+        EXPECT_EQ(transport.Transmitted().size(), 1u);
+        EXPECT_EQ(command.GetResponsePhraseCount(), 0u);
+    }
+}
+
+TEST(FeatureReportExtendedConfiguration, ChecksTheStoredPages)
+{
+    std::vector<FailureCase> const cases = {
+        {"a short page after the header", {},
+         [](ScriptedTransport& t) {
+             std::vector<Bytes> pages = Pages(ExtendedImage());
+             pages[3].pop_back();
+             t.QueueReplies(pages);
+             GetExtendedConfigurationWithFeatureReportProtocol c;
+             c.Execute(t);
+             c.ValidateResponse();
+         },
+         kGetExtended, "ValidateResponse", 63,
+         "Invalid response phrase received from reader while executing GetExtendedConfiguration command"},
+        {"pages missing", {},
+         [](ScriptedTransport& t) {
+             std::vector<Bytes> pages = Pages(ExtendedImage());
+             pages.resize(5);
+             t.QueueReplies(pages);
+             GetExtendedConfigurationWithFeatureReportProtocol c;
+             ExecuteUntilScriptEnds(c, t);
+             c.ValidateResponse();
+         },
+         kGetExtended, "ValidateResponse", 57,
+         "Invalid response has been received from reader while executing GetExtendedConfiguration command"},
+        {"a further phrase after the last", {},
+         [](ScriptedTransport& t) {
+             VelCommon::ExtendedConfiguration const configuration =
+                 VelCommon::ExtendedConfiguration::FromVector(ExtendedImage());
+             SetExtendedConfigurationWithFeatureReportProtocol c(configuration, VelCommon::HashData{});
+             c.Execute(t);
+             c.NextCommandPhrase();
+         },
+         kSetExtended, "NextCommandPhrase", 58, "More command phrases requested than available data to send"},
+        {"a storage size beyond the image", {},
+         [](ScriptedTransport& t) {
+             VelCommon::ExtendedConfiguration const configuration =
+                 VelCommon::ExtendedConfiguration::FromVector(ExtendedImage(0x11));
+             SetExtendedConfigurationWithFeatureReportProtocol c(configuration, VelCommon::HashData{});
+             c.Execute(t);
+         },
+         kSetExtended, "NextCommandPhrase", 58, "More command phrases requested than available data to send"},
+    };
+    for (auto const& c : cases) {
+        RunFailureCase(c);
+    }
+}
+
+VelCommon::HashData Hash(uint8_t first, uint8_t second, uint8_t enhanceSecurity)
+{
+    VelCommon::HashData hash{};
+    for (uint8_t i = 0; i < 16; ++i) {
+        hash.FirstHashPart[i] = first == 0 ? 0 : static_cast<uint8_t>(first + i);
+        hash.SecondHashPart[i] = second == 0 ? 0 : static_cast<uint8_t>(second + i);
+    }
+    hash.EnhanceSecurityFirmwareState = enhanceSecurity;
+    return hash;
+}
+
+TEST(FeatureReportExtendedConfiguration, WritesTheImageAndTheHashPartsToBeSent)
+{
+    struct Case {
+        char const* name;
+        VelCommon::HashData hash;
+        size_t phrases;
+        bool first;
+        bool second;
+    };
+    std::vector<Case> const cases = {
+        {"no hash parts", Hash(0, 0, 0), 32, false, false},
+        {"only the second part is not empty", Hash(0, 0x40, 0), 36, false, true},
+        {"only the first part is not empty", Hash(0x20, 0, 0), 36, true, false},
+        {"both parts", Hash(0x20, 0x40, 0), 40, true, true},
+        {"enhanced security sends both, empty or not", Hash(0, 0, 1), 40, true, true},
+    };
+    Bytes const image = ExtendedImage();
+    VelCommon::ExtendedConfiguration const configuration = VelCommon::ExtendedConfiguration::FromVector(image);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTransport transport;
+        SetExtendedConfigurationWithFeatureReportProtocol command(configuration, c.hash);
+        command.Execute(transport);
+        EXPECT_TRUE(transport.ReceiveLengths().empty());
+        auto const sent = transport.Transmitted();
+        ASSERT_EQ(sent.size(), c.phrases);
+        for (uint8_t k = 0; k < 16; ++k) {
+            EXPECT_EQ(sent[2 * k].data, P({0x85, k, 0x00, 0x10}));
+            EXPECT_EQ(sent[2 * k + 1].data, Bytes(image.begin() + 8 * k, image.begin() + 8 * k + 8));
+            EXPECT_FALSE(sent[2 * k + 1].secret);
+        }
+        std::vector<std::pair<uint8_t, uint8_t const*>> parts;
+        if (c.first) {
+            parts.emplace_back(0x01, c.hash.FirstHashPart);
+        }
+        if (c.second) {
+            parts.emplace_back(0x11, c.hash.SecondHashPart);
+        }
+        size_t next = 32;
+        for (auto const& part : parts) {
+            for (uint8_t j = 0; j < 2; ++j) {
+                EXPECT_EQ(sent[next].data, P({0x85, j, part.first}));
+                EXPECT_FALSE(sent[next].secret);
+                EXPECT_EQ(sent[next + 1].data, Bytes(part.second + 8 * j, part.second + 8 * j + 8));
+                EXPECT_TRUE(sent[next + 1].secret) << "hash bytes are key material";
+                next += 2;
+            }
+        }
     }
 }
 

@@ -1,0 +1,82 @@
+#include "commands/GetExtendedConfigurationWithFeatureReportProtocol.h"
+
+#include "commands/FeatureReportFraming.h"
+#include "commands/ProtocolException.h"
+
+namespace VelProtocol {
+
+GetExtendedConfigurationWithFeatureReportProtocol::GetExtendedConfigurationWithFeatureReportProtocol() { }
+
+GetExtendedConfigurationWithFeatureReportProtocol::~GetExtendedConfigurationWithFeatureReportProtocol() = default;
+
+bool GetExtendedConfigurationWithFeatureReportProtocol::HasCommandPhrase() const
+{
+    return commandPhrasesHandedOut_ < 1 || commandPhrasesHandedOut_ < header_.MaxStorageSize;
+}
+
+std::vector<uint8_t> GetExtendedConfigurationWithFeatureReportProtocol::NextCommandPhrase()
+{
+    std::vector<uint8_t> phrase =
+        MakeFeatureReportPhrase({0x85, static_cast<uint8_t>(commandPhrasesHandedOut_), 0x00, 0x10});
+    ++commandPhrasesHandedOut_;
+    return phrase;
+}
+
+void GetExtendedConfigurationWithFeatureReportProtocol::AddResponsePhrase(std::vector<uint8_t> const& phrase)
+{
+    if (responsePhrasesAdded_ == 0) {
+        validateAndParseHeaderResponse(phrase);
+    }
+    StoreResponsePhrase(phrase);
+}
+
+bool GetExtendedConfigurationWithFeatureReportProtocol::ExpectsResponsePhrase() const
+{
+    return responsePhrasesAdded_ < 1 || responsePhrasesAdded_ < header_.MaxStorageSize;
+}
+
+void GetExtendedConfigurationWithFeatureReportProtocol::validateAndParseHeaderResponse(
+    std::vector<uint8_t> const& phrase)
+{
+    if (phrase.size() != kFeatureReportPhraseSize) {
+        throw ProtocolException(
+            "Invalid Header response received from reader while executing GetExtendedConfiguration command",
+            "GetExtendedConfigurationWithFeatureReportProtocol", 42, "validateAndParseHeaderResponse");
+    }
+    VelCommon::FieldSeparatorDataHeader const header =
+        VelCommon::FieldSeparatorDataHeader::FromVector(std::vector<uint8_t>(phrase.begin(), phrase.begin() + 4));
+    if (header.Version == 0 || header.HeaderSize != 4 || header.FieldEntrySize != 4 || header.SeparatorEntrySize != 2 ||
+        header.MaxStorageSize != 16 || header.FieldEntryCount >= 32 || header.SeparatorEntryCount >= 32) {
+        throw ProtocolException(
+            "Invalid Header data received from reader while executing GetExtendedConfiguration command",
+            "GetExtendedConfigurationWithFeatureReportProtocol", 49, "validateAndParseHeaderResponse");
+    }
+    header_ = header;
+}
+
+void GetExtendedConfigurationWithFeatureReportProtocol::ValidateResponse() const
+{
+    if (responsePhrases_.size() != header_.MaxStorageSize) {
+        throw ProtocolException(
+            "Invalid response has been received from reader while executing GetExtendedConfiguration command",
+            "GetExtendedConfigurationWithFeatureReportProtocol", 57, "ValidateResponse");
+    }
+    for (std::vector<uint8_t> const& reply : responsePhrases_) {
+        if (reply.size() != kFeatureReportPhraseSize) {
+            throw ProtocolException(
+                "Invalid response phrase received from reader while executing GetExtendedConfiguration command",
+                "GetExtendedConfigurationWithFeatureReportProtocol", 63, "ValidateResponse");
+        }
+    }
+}
+
+VelCommon::ExtendedConfiguration GetExtendedConfigurationWithFeatureReportProtocol::GetResult() const
+{
+    std::vector<uint8_t> image;
+    for (std::vector<uint8_t> const& reply : responsePhrases_) {
+        image.insert(image.end(), reply.begin(), reply.end());
+    }
+    return VelCommon::ExtendedConfiguration::FromVector(image);
+}
+
+} // namespace VelProtocol
