@@ -153,6 +153,37 @@ TEST_F(LoggingChild, LevelsOutsideTheScaleWriteNothing)
     EXPECT_NE(result.out.find("five"), std::string::npos);
 }
 
+// LogTrace to LogCritical write at levels 0 to 5: with the channel at "warn",
+// exactly the last three get through, each under its own level name.
+TEST_F(LoggingChild, LevelFunctionsWriteAtTheirOwnLevels)
+{
+    auto const result = Run({{"VEL_PROTOCOL_LOG_LEVEL", "warn"}},
+                            {"PROTOCOL|f0|by trace", "PROTOCOL|f1|by debug", "PROTOCOL|f2|by info",
+                             "PROTOCOL|f3|by warn", "PROTOCOL|f4|by error", "PROTOCOL|f5|by critical"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    auto const lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_NE(lines[0].find("] [VEL] [warning] [PROTOCOL] by warn"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("] [VEL] [error] [PROTOCOL] by error"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("] [VEL] [critical] [PROTOCOL] by critical"), std::string::npos) << lines[2];
+}
+
+TEST_F(LoggingChild, LevelFunctionsAtTraceWriteEveryLevelInOrder)
+{
+    auto const result = Run({{"VEL_LOG_LEVEL", "trace"}},
+                            {"READER|f0|l0", "READER|f1|l1", "READER|f2|l2", "READER|f3|l3", "READER|f4|l4",
+                             "READER|f5|l5"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    auto const lines = Lines(result.out);
+    char const* const levelNames[] = {"trace", "debug", "info", "warning", "error", "critical"};
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NE(lines[i].find("] [VEL] [" + std::string(levelNames[i]) + "] [READER] l" + std::to_string(i)),
+                  std::string::npos)
+            << lines[i];
+    }
+}
+
 TEST_F(LoggingChild, NothingSetCreatesNoFile)
 {
     auto const result = Run({{"VEL_LOG_LEVEL", "info"}}, {"READER|2|console only"});

@@ -92,6 +92,21 @@ protected:
     bool IsCommandPhraseSecret() const override { return commandPhrasesHandedOut_ == 2; }
 };
 
+// Takes a header echo first and counts it without keeping it, as the
+// smart-card blob read does; every later reply is kept.
+class EchoSkippingCommand : public ScriptedCommand {
+public:
+    using ScriptedCommand::ScriptedCommand;
+    void AddResponsePhrase(Bytes const& phrase) override
+    {
+        if (responsePhrasesAdded_ == 0) {
+            ++responsePhrasesAdded_;
+            return;
+        }
+        StoreResponsePhrase(phrase);
+    }
+};
+
 TEST(CommandExecuteTest, SendsEachPhraseAsFeatureReportWithItsOwnLength)
 {
     ScriptedTransport transport;
@@ -202,6 +217,20 @@ TEST(CommandExecuteTest, MultiPhraseCommandDecidesPhraseCountFromReplies)
     }
     EXPECT_EQ(command.GetResponsePhraseCount(), 3u);
     EXPECT_EQ(transport.PendingReplies(), 1u) << "read past the last page";
+}
+
+TEST(CommandExecuteTest, ResponsePhraseCountCountsOnlyStoredReplies)
+{
+    ScriptedTransport transport;
+    transport.QueueReplies({Bytes(8, 0xE0), Bytes(8, 0xE1), Bytes(8, 0xE2)});
+    EchoSkippingCommand command({Bytes(8, 0x89), Bytes(8, 0x89), Bytes(8, 0x89)}, {true, true, true});
+
+    command.Execute(transport);
+
+    EXPECT_EQ(command.RepliesAdded(), 3);
+    ASSERT_EQ(command.GetResponsePhraseCount(), 2u);
+    EXPECT_EQ(command.GetResponsePhrases()[0], Bytes(8, 0xE1));
+    EXPECT_EQ(command.GetResponsePhrases()[1], Bytes(8, 0xE2));
 }
 
 TEST(CommandExecuteTest, ExecuteStartsAgainFromNoPhrasesAndNoReplies)

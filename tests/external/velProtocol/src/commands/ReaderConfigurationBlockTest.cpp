@@ -225,6 +225,167 @@ TEST(ConfigurationBlockFieldTest, Block5CardTypeIsLittleEndian)
     EXPECT_NE(block.ToString("").find("CardType: 4660\n"), std::string::npos);
 }
 
+// Where each field lives on the wire, listed field by field: setting only a
+// field's own wire bits must set that field alone, to its full width, and
+// that field alone must encode back to those bits. A field decoded from a
+// neighbour's bits (two fields swapped) fails here even though a round trip
+// and the text form still look right.
+template <class Block>
+struct WireField {
+    char const* name;
+    uint8_t Block::*member;
+    size_t wireByte;
+    unsigned firstBit;
+    unsigned width;
+};
+
+template <class Block, size_t N>
+void ExpectFieldsAtTheirWireBits(WireField<Block> const (&fields)[N])
+{
+    for (WireField<Block> const& field : fields) {
+        uint8_t const mask = static_cast<uint8_t>((1u << field.width) - 1u);
+        Bytes wire(8, 0);
+        wire[field.wireByte] = static_cast<uint8_t>(mask << field.firstBit);
+
+        Block const decoded = Block::FromVector(wire);
+        for (WireField<Block> const& other : fields) {
+            EXPECT_EQ(decoded.*other.member, &other == &field ? mask : 0)
+                << "decoding the bits of " << field.name << " into " << other.name;
+        }
+
+        Block alone;
+        alone.*field.member = mask;
+        EXPECT_EQ(alone.ToVector(), wire) << "encoding " << field.name;
+    }
+}
+
+WireField<ReaderConfigurationBlock1> const kBlock1Fields[] = {
+    {"FacDigitCount", &ReaderConfigurationBlock1::FacDigitCount, 0, 0, 8},
+    {"IdDigitCount", &ReaderConfigurationBlock1::IdDigitCount, 1, 0, 8},
+    {"StripLeadingParityCount", &ReaderConfigurationBlock1::StripLeadingParityCount, 2, 0, 4},
+    {"StripTrailingParityCount", &ReaderConfigurationBlock1::StripTrailingParityCount, 2, 4, 4},
+    {"IdBitCount", &ReaderConfigurationBlock1::IdBitCount, 3, 0, 8},
+    {"ExpectedBitCount", &ReaderConfigurationBlock1::ExpectedBitCount, 4, 0, 8},
+    {"IdAndFacDelimiter", &ReaderConfigurationBlock1::IdAndFacDelimiter, 5, 0, 8},
+    {"TerminationCharacter", &ReaderConfigurationBlock1::TerminationCharacter, 6, 0, 8},
+    {"UseFixedLengthForFacAndId", &ReaderConfigurationBlock1::UseFixedLengthForFacAndId, 7, 0, 1},
+    {"EnforceExpectedBitCount", &ReaderConfigurationBlock1::EnforceExpectedBitCount, 7, 1, 1},
+    {"StripFacFromId", &ReaderConfigurationBlock1::StripFacFromId, 7, 2, 1},
+    {"SendFacAfterStrippingIt", &ReaderConfigurationBlock1::SendFacAfterStrippingIt, 7, 3, 1},
+    {"UseIdAndFacDelimiter", &ReaderConfigurationBlock1::UseIdAndFacDelimiter, 7, 4, 1},
+    {"DisableKeystrokeTerminationCharacter", &ReaderConfigurationBlock1::DisableKeystrokeTerminationCharacter, 7, 5,
+     1},
+    {"EnableContinuousRead", &ReaderConfigurationBlock1::EnableContinuousRead, 7, 6, 1},
+    {"DisableKeystroking", &ReaderConfigurationBlock1::DisableKeystroking, 7, 7, 1},
+};
+
+WireField<ReaderConfigurationBlock2> const kBlock2Fields[] = {
+    {"_", &ReaderConfigurationBlock2::_, 0, 0, 8},
+    {"__", &ReaderConfigurationBlock2::__, 1, 0, 8},
+    {"DataHoldTime", &ReaderConfigurationBlock2::DataHoldTime, 2, 0, 8},
+    {"LockOutTime", &ReaderConfigurationBlock2::LockOutTime, 3, 0, 8},
+    {"KeyPressTime", &ReaderConfigurationBlock2::KeyPressTime, 4, 0, 8},
+    {"KeyReleaseTime", &ReaderConfigurationBlock2::KeyReleaseTime, 5, 0, 8},
+    {"___", &ReaderConfigurationBlock2::___, 6, 0, 1},
+    {"EnableIdExtendedPrecision", &ReaderConfigurationBlock2::EnableIdExtendedPrecision, 6, 1, 1},
+    {"UseLowercaseHex", &ReaderConfigurationBlock2::UseLowercaseHex, 6, 2, 1},
+    {"EnableProxProEmulation", &ReaderConfigurationBlock2::EnableProxProEmulation, 6, 3, 1},
+    {"EnableHexadecimalId", &ReaderConfigurationBlock2::EnableHexadecimalId, 6, 4, 1},
+    {"EnableHexadecimalFac", &ReaderConfigurationBlock2::EnableHexadecimalFac, 6, 5, 1},
+    {"UseIndividualIdAndFacNumberFormats", &ReaderConfigurationBlock2::UseIndividualIdAndFacNumberFormats, 6, 6, 1},
+    {"UseNumericKeypad", &ReaderConfigurationBlock2::UseNumericKeypad, 6, 7, 1},
+    {"____", &ReaderConfigurationBlock2::____, 7, 0, 4},
+    {"ReaderSupportsReverseAllBytes", &ReaderConfigurationBlock2::ReaderSupportsReverseAllBytes, 7, 4, 1},
+    {"ReaderSupportsAsciiExtended", &ReaderConfigurationBlock2::ReaderSupportsAsciiExtended, 7, 5, 1},
+    {"ReaderSupportsExtendedMode", &ReaderConfigurationBlock2::ReaderSupportsExtendedMode, 7, 6, 1},
+    {"EnableTalvernMode", &ReaderConfigurationBlock2::EnableTalvernMode, 7, 7, 1},
+};
+
+WireField<ReaderConfigurationBlock3> const kBlock3Fields[] = {
+    {"EnableRedLed", &ReaderConfigurationBlock3::EnableRedLed, 0, 0, 1},
+    {"EnableGreenLed", &ReaderConfigurationBlock3::EnableGreenLed, 0, 1, 1},
+    {"EnableOemRelay", &ReaderConfigurationBlock3::EnableOemRelay, 0, 2, 1},
+    {"EnableOemBeeper", &ReaderConfigurationBlock3::EnableOemBeeper, 0, 3, 1},
+    {"UxLed", &ReaderConfigurationBlock3::UxLed, 0, 4, 1},
+    {"_", &ReaderConfigurationBlock3::_, 0, 5, 3},
+    {"UseLeadingCharacters", &ReaderConfigurationBlock3::UseLeadingCharacters, 1, 0, 1},
+    {"EnabledSoftwareControlledLed", &ReaderConfigurationBlock3::EnabledSoftwareControlledLed, 1, 1, 1},
+    {"UseHexadecimalForBothFacAndId", &ReaderConfigurationBlock3::UseHexadecimalForBothFacAndId, 1, 2, 1},
+    {"InvertWiegandBits", &ReaderConfigurationBlock3::InvertWiegandBits, 1, 3, 1},
+    {"EnableBeepOnCardRead", &ReaderConfigurationBlock3::EnableBeepOnCardRead, 1, 4, 1},
+    {"ReverseWiegandBits", &ReaderConfigurationBlock3::ReverseWiegandBits, 1, 5, 1},
+    {"ReverseWiegandBytes", &ReaderConfigurationBlock3::ReverseWiegandBytes, 1, 6, 1},
+    {"UseDataInvert", &ReaderConfigurationBlock3::UseDataInvert, 1, 7, 1},
+    {"CardGoneCharacter1", &ReaderConfigurationBlock3::CardGoneCharacter1, 2, 0, 8},
+    {"CardGoneCharacter2", &ReaderConfigurationBlock3::CardGoneCharacter2, 3, 0, 8},
+    {"LeadingCharacterCount", &ReaderConfigurationBlock3::LeadingCharacterCount, 4, 0, 4},
+    {"TrailingCharacterCount", &ReaderConfigurationBlock3::TrailingCharacterCount, 4, 4, 4},
+    {"LeadingTrailingCharacter0", &ReaderConfigurationBlock3::LeadingTrailingCharacter0, 5, 0, 8},
+    {"LeadingTrailingCharacter1", &ReaderConfigurationBlock3::LeadingTrailingCharacter1, 6, 0, 8},
+    {"LeadingTrailingCharacter2", &ReaderConfigurationBlock3::LeadingTrailingCharacter2, 7, 0, 8},
+};
+
+WireField<ReaderConfigurationBlock4> const kBlock4Fields[] = {
+    {"LargeStripLeadingParityCount", &ReaderConfigurationBlock4::LargeStripLeadingParityCount, 0, 0, 8},
+    {"LargeStripTrailingParityCount", &ReaderConfigurationBlock4::LargeStripTrailingParityCount, 1, 0, 8},
+    {"UseIndividualIdAndFacFixedLengths", &ReaderConfigurationBlock4::UseIndividualIdAndFacFixedLengths, 2, 0, 1},
+    {"UseFixedLengthFac", &ReaderConfigurationBlock4::UseFixedLengthFac, 2, 1, 1},
+    {"UseFixedLengthId", &ReaderConfigurationBlock4::UseFixedLengthId, 2, 2, 1},
+    {"_", &ReaderConfigurationBlock4::_, 2, 3, 5},
+    {"CfgRb3", &ReaderConfigurationBlock4::CfgRb3, 3, 0, 8},
+    {"CfgRb4", &ReaderConfigurationBlock4::CfgRb4, 4, 0, 8},
+    {"__", &ReaderConfigurationBlock4::__, 5, 0, 1},
+    {"EnableFacExtendedPrecision", &ReaderConfigurationBlock4::EnableFacExtendedPrecision, 5, 1, 1},
+    {"___", &ReaderConfigurationBlock4::___, 5, 2, 6},
+    {"____", &ReaderConfigurationBlock4::____, 6, 0, 1},
+    {"AzertyKeyboardShift", &ReaderConfigurationBlock4::AzertyKeyboardShift, 6, 1, 1},
+    {"_____", &ReaderConfigurationBlock4::_____, 6, 2, 6},
+    {"EnableExtendedMode", &ReaderConfigurationBlock4::EnableExtendedMode, 7, 0, 8},
+};
+
+TEST(ConfigurationBlockWireTest, Block1FieldsSitAtTheirWireBits)
+{
+    ExpectFieldsAtTheirWireBits(kBlock1Fields);
+}
+
+TEST(ConfigurationBlockWireTest, Block2FieldsSitAtTheirWireBits)
+{
+    ExpectFieldsAtTheirWireBits(kBlock2Fields);
+}
+
+TEST(ConfigurationBlockWireTest, Block3FieldsSitAtTheirWireBits)
+{
+    ExpectFieldsAtTheirWireBits(kBlock3Fields);
+}
+
+TEST(ConfigurationBlockWireTest, Block4FieldsSitAtTheirWireBits)
+{
+    ExpectFieldsAtTheirWireBits(kBlock4Fields);
+}
+
+TEST(ConfigurationBlockWireTest, Block5FieldsSitAtTheirWireBytes)
+{
+    ReaderConfigurationBlock5 block;
+    block.DisableCardConfiguration = 0x11;
+    block.CardType = 0x3322;
+    block.SetHighPriorityCardType = 0x44;
+    block.CarrowindCompatibilityCharacter = 0x55;
+    block.CarrowindCharacterCount = 0x66;
+    block._ = 0x77;
+    block.__ = 0x88;
+    Bytes const wire{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+    EXPECT_EQ(block.ToVector(), wire);
+    auto const decoded = ReaderConfigurationBlock5::FromVector(wire);
+    EXPECT_EQ(decoded.DisableCardConfiguration, 0x11);
+    EXPECT_EQ(uint16_t{decoded.CardType}, 0x3322);
+    EXPECT_EQ(decoded.SetHighPriorityCardType, 0x44);
+    EXPECT_EQ(decoded.CarrowindCompatibilityCharacter, 0x55);
+    EXPECT_EQ(decoded.CarrowindCharacterCount, 0x66);
+    EXPECT_EQ(decoded._, 0x77);
+    EXPECT_EQ(decoded.__, 0x88);
+}
+
 // Encoding: each wire byte is the OR of its fields, and only a field's own
 // bits reach the wire, so a flag of 2 or an oversized bit field cannot spill
 // into its neighbours.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "commands/ReaderConfigurationBlock2.h"
+#include "commands/SerialBinaryCommand.h"
+
+namespace VelProtocol {
+
+/// Reads configuration block 2: FA 01 01 00 08, answered 01, 8 block bytes, 90 00.
+class GetConfigurationBlock2WithSerialBinaryProtocol : public SerialBinaryCommand {
+public:
+    GetConfigurationBlock2WithSerialBinaryProtocol();
+    ~GetConfigurationBlock2WithSerialBinaryProtocol() override;
+
+    /// Checks the stored reply; throws ProtocolException at the first failed test.
+    void ValidateResponse() const;
+    /// The block decoded from reply bytes 1 to 8.
+    ReaderConfigurationBlock2 GetResult() const;
+
+protected:
+    std::vector<uint8_t> BuildPhrase() override;
+};
+
+} // namespace VelProtocol

@@ -1,0 +1,48 @@
+#include "commands/GetConfigurationBlock4WithSerialBinaryProtocol.h"
+
+#include "commands/ProtocolException.h"
+
+namespace VelProtocol {
+
+namespace {
+char const* const kFile = "GetConfigurationBlock4WithSerialBinaryProtocol";
+
+[[noreturn]] void Fail(char const* message, int line)
+{
+    throw ProtocolException(message, kFile, line, "ValidateResponse");
+}
+} // namespace
+
+GetConfigurationBlock4WithSerialBinaryProtocol::GetConfigurationBlock4WithSerialBinaryProtocol()
+{
+}
+
+GetConfigurationBlock4WithSerialBinaryProtocol::~GetConfigurationBlock4WithSerialBinaryProtocol() = default;
+
+std::vector<uint8_t> GetConfigurationBlock4WithSerialBinaryProtocol::BuildPhrase()
+{
+    return {0xFA, 0x01, 0x03, 0x00, 0x08};
+}
+
+void GetConfigurationBlock4WithSerialBinaryProtocol::ValidateResponse() const
+{
+    if (commandPhrasesHandedOut_ != 1) {
+        Fail("Attempted to get result of Get Configuration block 4 before all responses were received", 33);
+    }
+    std::vector<uint8_t> const* reply = FirstResponse();
+    if (reply == nullptr || reply->empty()) {
+        Fail("Get Configuration block 4 command response was empty.", 36);
+    }
+
+    if ((*reply)[0] != 0x01 || !Matches(*reply, 9, {0x90, 0x00})) {
+        Fail("Invalid ACK data received from reader after Get Configuration block 4 command", 39);
+    }
+}
+
+ReaderConfigurationBlock4 GetConfigurationBlock4WithSerialBinaryProtocol::GetResult() const
+{
+    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    return ReaderConfigurationBlock4::FromVector(std::vector<uint8_t>(reply.begin() + 1, reply.begin() + 9));
+}
+
+} // namespace VelProtocol

@@ -1,0 +1,46 @@
+#include "commands/SetConfigurationBlock3WithSerialBinaryProtocol.h"
+
+#include "commands/ProtocolException.h"
+
+namespace VelProtocol {
+
+namespace {
+char const* const kFile = "SetConfigurationBlock3WithSerialBinaryProtocol";
+
+[[noreturn]] void Fail(char const* message, int line)
+{
+    throw ProtocolException(message, kFile, line, "ValidateResponse");
+}
+} // namespace
+
+SetConfigurationBlock3WithSerialBinaryProtocol::SetConfigurationBlock3WithSerialBinaryProtocol(ReaderConfigurationBlock3 const& block) : block_(block)
+{
+}
+
+SetConfigurationBlock3WithSerialBinaryProtocol::~SetConfigurationBlock3WithSerialBinaryProtocol() = default;
+
+std::vector<uint8_t> SetConfigurationBlock3WithSerialBinaryProtocol::BuildPhrase()
+{
+    std::vector<uint8_t> phrase{0xFA, 0x81, 0x02, 0x00, 0x08};
+    std::vector<uint8_t> const bytes = block_.ToVector();
+    phrase.insert(phrase.end(), bytes.begin(), bytes.end());
+    phrase.resize(13, 0x00);
+    return phrase;
+}
+
+void SetConfigurationBlock3WithSerialBinaryProtocol::ValidateResponse() const
+{
+    if (commandPhrasesHandedOut_ != 1) {
+        Fail("Attempted to get result of SetConfigurationBlock3 before all responses were received", 37);
+    }
+    std::vector<uint8_t> const* reply = FirstResponse();
+    if (reply == nullptr || reply->empty()) {
+        Fail("SetConfigurationBlock3 command response was empty.", 40);
+    }
+
+    if (!Matches(*reply, 0, {0x81, 0x90, 0x00})) {
+        Fail("Invalid ACK data received from reader after SetConfigurationBlock3 command", 43);
+    }
+}
+
+} // namespace VelProtocol

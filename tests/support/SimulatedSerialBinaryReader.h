@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VelTestSupport {
+
+/// How the simulated reader delivers one reply.
+struct SerialReplyShaping {
+    /// Send nothing at all.
+    bool silent = false;
+    /// Answer with these two status bytes alone in place of the reply (when set).
+    bool bareStatus = false;
+    uint8_t sw1 = 0x90;
+    uint8_t sw2 = 0x00;
+    /// Wait this long after the frame is complete before answering.
+    int delayMs = 0;
+    /// Split the reply after this many bytes (0: no split) and pause between the parts.
+    size_t splitAt = 0;
+    int splitGapMs = 0;
+};
+
+/// One card the card analyzer reports.
+struct SimulatedAnalyzedCard {
+    uint16_t cardType = 0;
+    uint8_t bitCount = 0;
+    /// The card's bytes in the order the reader sends them (at most 32 are used).
+    std::vector<uint8_t> data;
+};
+
+/// Everything the simulated reader answers from; tests set it through Update
+/// and read it back through Snapshot.
+struct SimulatedSerialBinaryState {
+    // Card data read.
+    bool cardPresent = true;
+    uint8_t cardBitCount = 26;
+    std::array<uint8_t, 32> cardData{};
+
+    // Configuration blocks 1 to 5 of the working configuration.
+    std::array<std::array<uint8_t, 8>, 5> blocks{};
+    // Active configuration reply fields.
+    uint8_t activeConfiguration = 0;
+    uint8_t configurationCount = 4;
+    uint16_t activeConfigurationValue = 0;
+    uint8_t activeConfigurationLast = 0;
+
+    // Extended configuration image (128 bytes) and the last hash parts written.
+    std::vector<uint8_t> extendedImage;
+    std::vector<uint8_t> firstHashPart;
+    std::vector<uint8_t> secondHashPart;
+
+    // LUID: the 8 data bytes of the read reply; a write puts the new value into
+    // the first two, low byte first.
+    std::array<uint8_t, 8> luidData{};
+    uint16_t luid = 0;
+    int luidWrites = 0;
+    /// How long the reader waits for the LUID data after the LUID header.
+    int luidFollowUpMs = 100;
+
+    // Device group.
+    std::string esn = "ESN00000000000000001";
+    std::string partNumber = "PN-0000-000-0001";
+    std::map<uint8_t, std::string> strings{{1, "Simulated reader"}};
+    std::vector<uint8_t> queuedCardData = std::vector<uint8_t>(32, 0);
+    uint16_t queuedValue = 0;
+    uint8_t queuedA = 0, queuedB = 0, queuedC = 0;
+    uint8_t beeperVolume = 2;
+    std::vector<uint8_t> beeps; // count bytes of the beeps received
+    uint16_t cardAnalyzerStatus = 0;
+    uint8_t cardAnalyzerControl = 0;
+    bool cardAnalyzerSupported = true;
+    std::vector<SimulatedAnalyzedCard> analyzedCards;
+
+    // System group.
+    std::array<uint8_t, 4> firmwareVersion{1, 2, 3, 4};
+    std::vector<uint16_t> supportedCards{0x0001, 0x0002, 0x0011};
+    /// Bytes 2, 6 and 7 of the installed-hardware reply.
+    uint8_t installedFlags = 0, supportedFlagsLow = 0, supportedFlagsHigh = 0;
+    uint32_t uptime = 0;
+    /// A supported-cards reader that never marks the end of its list.
+    bool supportedCardsNeverEnd = false;
+
+    // Serial settings and storage.
+    uint8_t baudRateCode = 0;
+    int writeConfigurationCount = 0;
+    uint8_t lastWriteConfigurationFlag = 0;
+    int loadDefaultsCount = 0;
+    std::vector<std::array<uint8_t, 4>> copies; // source, destination, two bytes
+};
+
+/// A SerialBinary reader on the device side of a serial line (the master end of
+/// a pseudo-terminal). It cuts the byte stream into frames by instruction (the
+/// LUID write's two data bytes arrive as a bare phrase of their own), answers
+/// each frame from its state as the device does, and can be told to stay
+/// silent, answer late, split a reply or answer with a bare status word.
+class SimulatedSerialBinaryReader {
+public:
+    /// Serves the given descriptor (not owned) on a thread of its own until Stop
+    /// or destruction.
+    explicit SimulatedSerialBinaryReader(int deviceFd);
+    ~SimulatedSerialBinaryReader();
+    SimulatedSerialBinaryReader(SimulatedSerialBinaryReader const&) = delete;
+    SimulatedSerialBinaryReader& operator=(SimulatedSerialBinaryReader const&) = delete;
+
+    void Stop();
+
+    void Update(std::function<void(SimulatedSerialBinaryState&)> const& change);
+    SimulatedSerialBinaryState Snapshot() const;
+
+    /// Shapes every reply from now on.
+    void SetShaping(SerialReplyShaping const& shaping);
+    /// Shapes the replies to one instruction; overrides the general shaping.
+    void SetShapingFor(uint8_t instruction, SerialReplyShaping const& shaping);
+
+    /// Every complete frame received so far (LUID data phrases included).
+    std::vector<std::vector<uint8_t>> Frames() const;
+
+    /// The reply to one complete frame, as the device forms it; the LUID data
+    /// phrase is answered by AnswerLuidData. Also usable without a line.
+    std::vector<uint8_t> Answer(std::vector<uint8_t> const& frame);
+    std::vector<uint8_t> AnswerLuidData(std::vector<uint8_t> const& data);
+
+    /// Total frame length for a frame that starts with these (at least 5) bytes.
+    static size_t FrameLength(std::vector<uint8_t> const& header);
+
+private:
+    void Serve();
+    void Deliver(uint8_t instruction, std::vector<uint8_t> const& reply);
+    void WriteAll(std::vector<uint8_t> const& bytes);
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    SimulatedSerialBinaryState state_;
+    SerialReplyShaping shaping_;
+    std::map<uint8_t, SerialReplyShaping> shapingByInstruction_;
+    std::vector<std::vector<uint8_t>> frames_;
+    std::thread thread_;
+};
+
+} // namespace VelTestSupport

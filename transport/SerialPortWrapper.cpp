@@ -1,0 +1,7 @@
+#include "transport/SerialPortWrapper.h"
+
+namespace VelTransport {
+
+SerialPortWrapper::~SerialPortWrapper() = default;
+
+} // namespace VelTransport
