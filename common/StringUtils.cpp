@@ -1,6 +1,5 @@
 #include "common/StringUtils.h"
 
-#include <cctype>
 #include <limits>
 
 #include <fmt/format.h>
@@ -10,9 +9,11 @@
 namespace StringUtils {
 
 namespace {
+// The C locale's space class, fixed: a host's locale must not change what a
+// file line is trimmed to.
 bool IsSpace(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int DigitValue(char c)

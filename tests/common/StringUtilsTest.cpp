@@ -95,6 +95,8 @@ TEST(StringUtilsTest, TrimRemovesCLocaleWhiteSpaceAtBothEnds)
     EXPECT_EQ(StringUtils::Trim(" \t \t"), "");
     EXPECT_EQ(StringUtils::Trim(""), "");
     EXPECT_EQ(StringUtils::Trim("x"), "x");
+    // Only the six C-locale space characters count, whatever the locale.
+    EXPECT_EQ(StringUtils::Trim("\xA0" "a\xA0"), "\xA0" "a\xA0");
 }
 
 TEST(StringUtilsTest, JoinAndStartsWith)

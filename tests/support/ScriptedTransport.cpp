@@ -26,6 +26,14 @@ ScriptedTransport::ScriptedTransport(VelCommon::ReaderDefinition const& definiti
 
 ScriptedTransport::~ScriptedTransport() = default;
 
+ScriptedDevice::~ScriptedDevice() = default;
+
+void ScriptedTransport::AttachDevice(std::shared_ptr<ScriptedDevice> device)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    device_ = std::move(device);
+}
+
 void ScriptedTransport::QueueReply(std::vector<uint8_t> reply)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -76,6 +84,9 @@ std::vector<uint8_t> ScriptedTransport::receive(VelTransport::TransportPayload& 
     std::lock_guard<std::mutex> lock(mutex_);
     receiveLengths_.push_back(payload.length);
     CountCall(CallKind::Receive, payload.length);
+    if (replies_.empty() && device_) {
+        return device_->OnReceive(payload.length);
+    }
     if (replies_.empty()) {
         throw std::logic_error("ScriptedTransport: receive called with no reply queued");
     }
@@ -89,6 +100,9 @@ void ScriptedTransport::transmit(VelTransport::TransportPayload& payload)
     std::lock_guard<std::mutex> lock(mutex_);
     transmitted_.push_back(SentPayload{payload.data, payload.length, payload.reportType, payload.secret});
     CountCall(CallKind::Transmit, payload.length);
+    if (device_) {
+        device_->OnTransmit(payload);
+    }
 }
 
 std::vector<ScriptedTransport::SentPayload> ScriptedTransport::Transmitted() const

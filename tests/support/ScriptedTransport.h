@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +13,17 @@
 #include "transport/TransportPayload.h"
 
 namespace VelTestSupport {
+
+/// A device model behind a `ScriptedTransport`: it sees every transmitted
+/// payload and answers every receive for which no reply is queued.
+class ScriptedDevice {
+public:
+    virtual ~ScriptedDevice();
+    virtual void OnTransmit(VelTransport::TransportPayload const& payload) = 0;
+    /// The reply to a receive of `length` bytes; throws when the device does
+    /// not answer.
+    virtual std::vector<uint8_t> OnReceive(uint16_t length) = 0;
+};
 
 /// A transport that plays a script instead of talking to a device.
 ///
@@ -53,6 +65,11 @@ public:
     /// Appends replies to the queue, answered in order.
     void QueueReply(std::vector<uint8_t> reply);
     void QueueReplies(std::vector<std::vector<uint8_t>> replies);
+
+    /// Puts a device model behind the transport: every transmit (that does
+    /// not throw) reaches it, and it answers each receive that finds no
+    /// queued reply. Scheduled failures still come first.
+    void AttachDevice(std::shared_ptr<ScriptedDevice> device);
 
     /// Throws `error` (by its own type, so handlers see what the transport
     /// would throw) on the n-th call of any kind, counting from 1.
@@ -104,6 +121,7 @@ private:
     std::vector<Call> calls_;
     std::vector<uint32_t> initCalls_;
     std::vector<Failure> failures_;
+    std::shared_ptr<ScriptedDevice> device_;
 };
 
 } // namespace VelTestSupport

@@ -25,6 +25,8 @@
 #include "commands/GetControlFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetRadioFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetESNWithSerialBinaryProtocol.h"
+#include "commands/GetExtendedConfigurationWithSerialBinaryProtocol.h"
+#include "commands/SetExtendedConfigurationWithSerialBinaryProtocol.h"
 #include "commands/GetInstalledHardwareWithSerialBinaryProtocol.h"
 #include "commands/GetLuidWithSerialBinaryProtocol.h"
 #include "commands/GetPartNumberWithSerialBinaryProtocol.h"
@@ -184,6 +186,30 @@ std::vector<FrameCase> Cases()
          Exchange<GetRadioFirmwareVersionWithSerialBinaryProtocol>(static_cast<FirmwareVersionModuleType>(5)), {{}},
          {{0xFA, 0x09, 0x03, 0x01, 0x05}}},
     };
+    Bytes image(128, 0xFF);
+    image[0] = 0x14;
+    image[1] = 0x40;
+    image[2] = 0x20;
+    image[3] = 0x10;
+    image[126] = 0x00;
+    image[127] = 0x00;
+    Bytes dataReply{0x0A};
+    dataReply.insert(dataReply.end(), image.begin(), image.end());
+    dataReply.push_back(0x90);
+    dataReply.push_back(0x00);
+    cases.push_back({"GetExtendedConfiguration", Exchange<GetExtendedConfigurationWithSerialBinaryProtocol>(),
+                     {{0x0A, 0x14, 0x40, 0x20, 0x10, 0, 0, 0, 0, 0x90, 0x00}, dataReply},
+                     {{0xFA, 0x0A, 0x00, 0x00, 0x08}, {0xFA, 0x0A, 0x00, 0x00, 0x80}}});
+    VelCommon::HashData hash{};
+    hash.SecondHashPart[15] = 0x77;
+    Bytes imageFrame{0xFA, 0x8A, 0x00, 0x00, 0x80};
+    imageFrame.insert(imageFrame.end(), image.begin(), image.end());
+    Bytes hashFrame{0xFA, 0x8A, 0x00, 0x11, 0x10};
+    hashFrame.insert(hashFrame.end(), hash.SecondHashPart, hash.SecondHashPart + 16);
+    cases.push_back({"SetExtendedConfiguration second hash part",
+                     Exchange<SetExtendedConfigurationWithSerialBinaryProtocol>(
+                         VelCommon::ExtendedConfiguration::FromVector(image), hash),
+                     {{0x8A, 0x90, 0x00}, {0x8A, 0x90, 0x00}}, {imageFrame, hashFrame}});
     AddBlockCases<GetConfigurationBlock1WithSerialBinaryProtocol, SetConfigurationBlock1WithSerialBinaryProtocol,
                   ReaderConfigurationBlock1>(cases, 1);
     AddBlockCases<GetConfigurationBlock2WithSerialBinaryProtocol, SetConfigurationBlock2WithSerialBinaryProtocol,
