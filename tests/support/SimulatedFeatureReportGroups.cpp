@@ -86,7 +86,7 @@ public:
                 }
             });
         }
-        return SimulatedResponse::Reply({});
+        return SimulatedResponse::Unknown();
     }
 };
 
@@ -110,7 +110,7 @@ public:
             return SimulatedResponse::Reply({0x88, 0x88, s[0], s[1], s[2], s[3], 0x00, 0x00});
         }
         default:
-            return SimulatedResponse::Reply({});
+            return SimulatedResponse::Unknown();
         }
     }
 };
@@ -156,7 +156,7 @@ public:
                                              static_cast<uint8_t>(state.uptime >> 16),
                                              static_cast<uint8_t>(state.uptime >> 24)});
         default:
-            return SimulatedResponse::Reply({});
+            return SimulatedResponse::Unknown();
         }
     }
 
@@ -293,7 +293,7 @@ public:
             return SimulatedResponse::Reply({0x8C, 0x0B, 0xFF, module, found->second});
         }
         default:
-            return SimulatedResponse::Reply({});
+            return SimulatedResponse::Unknown();
         }
     }
 
@@ -341,7 +341,7 @@ public:
         case 0x8D: {
             uint8_t const slice = RequestByte(request, 1);
             if (slice > 3) {
-                return SimulatedResponse::Reply({});
+                return SimulatedResponse::Unknown();
             }
             return SimulatedResponse::Reply(Bytes(data.begin() + slice * 8, data.begin() + slice * 8 + 8));
         }

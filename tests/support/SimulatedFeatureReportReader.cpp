@@ -48,6 +48,13 @@ SimulatedResponse SimulatedResponse::NoReply()
     return SimulatedResponse{};
 }
 
+SimulatedResponse SimulatedResponse::Unknown()
+{
+    SimulatedResponse response = Reply({});
+    response.unknown = true;
+    return response;
+}
+
 SimulatedResponse SimulatedResponse::ThenData(
     std::function<void(std::vector<uint8_t> const& data, SimulatedReaderState& state)> take)
 {
@@ -147,12 +154,16 @@ void SimulatedFeatureReportReader::HandleSetReport(std::vector<uint8_t> const& d
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group) {
         if ((*group)->Accepts(data, state_)) {
             SimulatedResponse response = (*group)->Handle(data, state_);
+            if (response.unknown) {
+                unknownRequests_.push_back(data);
+            }
             pendingReply_ = std::move(response.reply);
             pendingData_ = std::move(response.takeData);
             return;
         }
     }
     unknownRequests_.push_back(data);
+    pendingReply_ = std::vector<uint8_t>(kReportSize, 0x00);
 }
 
 std::optional<std::vector<uint8_t>> SimulatedFeatureReportReader::HandleGetReport(size_t length)

@@ -128,10 +128,14 @@ struct SimulatedResponse {
     /// unless a get-report comes first, is handed here instead of being
     /// dispatched as a request.
     std::function<void(std::vector<uint8_t> const& data, SimulatedReaderState& state)> takeData;
+    /// The group does not know the operation: the reader answers zeros and
+    /// lists the request in `UnknownRequests()`.
+    bool unknown = false;
 
     /// A reply of the given bytes, zero-padded to 8.
     static SimulatedResponse Reply(std::vector<uint8_t> bytes);
     static SimulatedResponse NoReply();
+    static SimulatedResponse Unknown();
     static SimulatedResponse ThenData(
         std::function<void(std::vector<uint8_t> const& data, SimulatedReaderState& state)> take);
 };

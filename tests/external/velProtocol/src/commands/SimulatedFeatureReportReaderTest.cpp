@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "HashData.h"
 #include "ProtocolTypes.h"
 #include "ScriptedTransport.h"
+#include "SimulatedFeatureReportGroups.h"
 #include "SimulatedFeatureReportReader.h"
 #include "commands/BeepWithFeatureReportProtocol.h"
 #include "commands/ConfigureModuleStateWithFeatureReportProtocol.h"
@@ -468,6 +470,63 @@ TEST(SimulatedFeatureReportReader, AFaultAppliesAsOftenAsAsked)
     GetCardBitCountWithFeatureReportProtocol again;
     EXPECT_NO_THROW(again.Execute(transport));
     EXPECT_EQ(again.GetResult(), 0);
+}
+
+// A group added later is asked first, so it can take over requests of a
+// built-in group; it sees the state and may keep its own.
+class DataReadGroup : public VelTestSupport::SimulatedFeatureReportGroup {
+public:
+    bool Accepts(Bytes const& request, SimulatedReaderState const&) const override
+    {
+        return VelTestSupport::RequestByte(request, 0) == 0x89 && VelTestSupport::RequestByte(request, 1) == 0x10;
+    }
+    VelTestSupport::SimulatedResponse Handle(Bytes const&, SimulatedReaderState& state) override
+    {
+        ++handled;
+        return VelTestSupport::SimulatedResponse::Reply({0x89, 0x10, static_cast<uint8_t>(state.uptime)});
+    }
+    int handled = 0;
+};
+
+TEST(SimulatedFeatureReportReader, GroupsAddedLaterAreAskedFirst)
+{
+    SimulatedFeatureReportReader reader;
+    reader.WithState([](SimulatedReaderState& s) { s.uptime = 0x2A; });
+    reader.HandleSetReport(P({0x89, 0x10}));
+    EXPECT_EQ(reader.HandleGetReport(8), P({})) << "the built-in system group does not know 89 10";
+
+    auto group = std::make_unique<DataReadGroup>();
+    DataReadGroup* added = group.get();
+    reader.AddGroup(std::move(group));
+    reader.HandleSetReport(P({0x89, 0x10}));
+    EXPECT_EQ(reader.HandleGetReport(8), P({0x89, 0x10, 0x2A}));
+    reader.HandleSetReport(P({0x89, 0x06}));
+    EXPECT_EQ(reader.HandleGetReport(8), P({0x2A})) << "other requests still reach the built-in groups";
+    EXPECT_EQ(added->handled, 1);
+    EXPECT_EQ(reader.UnknownRequests(), (std::vector<Bytes>{P({0x89, 0x10})}));
+}
+
+TEST(SimulatedFeatureReportReader, StateMayChangeWhileAnotherThreadReads)
+{
+    auto reader = std::make_shared<SimulatedFeatureReportReader>();
+    ScriptedTransport transport;
+    transport.AttachDevice(reader);
+    std::thread poller([&]() {
+        for (int i = 0; i < 200; ++i) {
+            GetCardBitCountWithFeatureReportProtocol bits;
+            bits.Execute(transport);
+            uint8_t const count = bits.GetResult();
+            EXPECT_TRUE(count == 0 || count == 26);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        reader->WithState([i](SimulatedReaderState& s) {
+            s.cardPresent = i % 2 == 0;
+            s.cardBitCount = 26;
+        });
+    }
+    poller.join();
+    EXPECT_EQ(reader->GetReportCount(), 200u);
 }
 
 // ---------------------------------------------------------------------------
