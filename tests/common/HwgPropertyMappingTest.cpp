@@ -209,6 +209,23 @@ TEST(HwgPropertyMappingCharacters, AddedInTableOrder)
     EXPECT_EQ(Get(configuration, "iTrailChr0"), "90");
 }
 
+// Counts taken over unchecked from elsewhere may claim more than the three
+// slots; the getters then stay inside the record.
+TEST(HwgPropertyMappingCharacters, OverfullCountsReadOnlyTheSlots)
+{
+    ReaderConfiguration configuration{};
+    configuration.LeadingCharacterCount = 3;
+    configuration.TrailingCharacterCount = 3;
+    configuration.LeadingTrailingCharacter0 = 1;
+    configuration.LeadingTrailingCharacter1 = 2;
+    configuration.LeadingTrailingCharacter2 = 3;
+    configuration.UseIndividualIdAndFacFixedLengths = 0x55; // the byte after the slots
+    EXPECT_EQ(Get(configuration, "iLeadChr2"), "3");
+    EXPECT_EQ(Get(configuration, "iTrailChr0"), "0");
+    EXPECT_EQ(Get(configuration, "iTrailChr2"), "0");
+    EXPECT_EQ(Get(configuration, "iTrailChrCnt"), "3");
+}
+
 TEST(HwgPropertyMappingCharacters, CardGoneCharacterAfterAZeroTakesTheFirstSlot)
 {
     ReaderConfiguration configuration{};
