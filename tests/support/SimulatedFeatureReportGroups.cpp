@@ -1,4 +1,5 @@
 #include "SimulatedFeatureReportGroups.h"
+#include "SimulatedTransferGroups.h"
 
 #include <algorithm>
 
@@ -388,6 +389,9 @@ std::vector<std::unique_ptr<SimulatedFeatureReportGroup>> MakeStandardFeatureRep
     groups.push_back(std::make_unique<DeviceGroup>());
     groups.push_back(std::make_unique<CardGroup>());
     groups.push_back(std::make_unique<StorageGroup>());
+    for (auto& group : MakeTransferFeatureReportGroups()) {
+        groups.push_back(std::move(group));
+    }
     return groups;
 }
 

@@ -112,6 +112,36 @@ struct SimulatedReaderState {
     std::array<uint8_t, 4> mifareWriterStatus{};
     std::vector<std::vector<uint8_t>> mifareWriterRequests;
 
+    // BLE module: sections by number (0-2 the Data blocks of 128 bytes, 4
+    // the 16-byte unencrypted key, 0x10 the 128-byte key); a section never
+    // written reads as zeros. A setup readies the module after
+    // `blePollsBusy` busy polls (status 11). `bleStatusScript` statuses
+    // answer the next BLE exchanges in place of their own (transient or
+    // fatal codes); without a module every exchange answers status 7.
+    bool bleModuleInstalled = true;
+    uint32_t blePollsBusy = 0;
+    std::vector<uint8_t> bleStatusScript;
+    std::map<uint8_t, std::vector<uint8_t>> bleSections;
+
+    // Smart-card blobs by blob type: the data as stored (4-byte words, so a
+    // length that is no multiple of 4 keeps its padding).
+    std::map<uint8_t, std::vector<uint8_t>> blobs;
+
+    // Bootloader: entered by F0 m, after which every request is a chunk of a
+    // firmware record (a byte count, then up to 7 bytes; three chunks per
+    // record). Each chunk is answered; the third with the verdict on the
+    // whole record ("." accepted, "2" bad check byte, "4" bad segment
+    // record), the delay class given here. Accepted data records are
+    // written into `flashedImage` at their address (plus the segment base).
+    bool bootloaderActive = false;
+    uint8_t bootloaderModule = 0;
+    uint8_t bootloaderReturnByte = 0x07;
+    uint8_t bootloaderDelayClass = '>';
+    uint16_t bootloaderDelayMs = 0;
+    std::vector<std::vector<uint8_t>> flashedRecords;
+    std::map<uint32_t, uint8_t> flashedImage;
+    bool bootloaderEndRecordSeen = false;
+
     // Faults of the paged reads: pages that never carry their end mark.
     bool endlessStringPaging = false;
     bool endlessSupportedCardPaging = false;

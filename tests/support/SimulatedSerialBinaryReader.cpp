@@ -1,9 +1,6 @@
 #include "SimulatedSerialBinaryReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
 
 namespace VelTestSupport {
 
@@ -31,16 +28,9 @@ void AppendChunk(std::vector<uint8_t>& reply, std::string const& text, size_t of
     }
 }
 
-void SleepMs(int ms)
-{
-    if (ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-}
-
 } // namespace
 
-SimulatedSerialBinaryReader::SimulatedSerialBinaryReader(int deviceFd) : fd_(deviceFd)
+SimulatedSerialBinaryReader::SimulatedSerialBinaryReader()
 {
     state_.extendedImage.assign(128, 0xFF);
     // An empty extended configuration: version 1, header size 4, entry sizes 4
@@ -54,20 +44,22 @@ SimulatedSerialBinaryReader::SimulatedSerialBinaryReader(int deviceFd) : fd_(dev
     for (size_t i = 0; i < state_.cardData.size(); ++i) {
         state_.cardData[i] = static_cast<uint8_t>(0xA0 + i);
     }
-    thread_ = std::thread([this] { Serve(); });
+    line_.SetResponder([this](std::vector<uint8_t> const& frame) { return Respond(frame); });
 }
 
 SimulatedSerialBinaryReader::~SimulatedSerialBinaryReader()
 {
-    Stop();
+    line_.Hangup();
 }
 
-void SimulatedSerialBinaryReader::Stop()
+std::string const& SimulatedSerialBinaryReader::PortPath() const
 {
-    stop_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    return line_.SlavePath();
+}
+
+PtyDevice& SimulatedSerialBinaryReader::Line()
+{
+    return line_;
 }
 
 void SimulatedSerialBinaryReader::Update(std::function<void(SimulatedSerialBinaryState&)> const& change)
@@ -399,23 +391,64 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::AnswerLuidData(std::vector<uin
     return Status(0x90, 0x00);
 }
 
-void SimulatedSerialBinaryReader::WriteAll(std::vector<uint8_t> const& bytes)
+PtyReply SimulatedSerialBinaryReader::Respond(std::vector<uint8_t> const& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size() && !stop_) {
-        ssize_t const n = write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            pollfd p{fd_, POLLOUT, 0};
-            poll(&p, 1, 5);
-        } else {
-            return; // the line is gone; nobody is listening
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    int followUp = 100;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        followUp = state_.luidFollowUpMs;
+    }
+    auto record = [this](std::vector<uint8_t> const& frame) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frames_.push_back(frame);
+    };
+    auto take = [this](size_t length) {
+        std::vector<uint8_t> frame(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
+        return frame;
+    };
+
+    PtyReply reply;
+    auto append = [&reply](PtyReply const& more) { reply.insert(reply.end(), more.begin(), more.end()); };
+    while (!pending_.empty()) {
+        if (awaitingLuidData_) {
+            // Data that comes after the follow-up time starts a new frame.
+            if (Clock::now() - luidHeaderTime_ <= std::chrono::milliseconds(followUp)) {
+                if (pending_.size() < 2) {
+                    break;
+                }
+                awaitingLuidData_ = false;
+                std::vector<uint8_t> const data = take(2);
+                record(data);
+                append(Shape(0x06, AnswerLuidData(data)));
+                continue;
+            }
+            awaitingLuidData_ = false;
+        }
+        if (pending_[0] != 0xFA) {
+            std::vector<uint8_t> const junk = take(pending_.size());
+            record(junk);
+            append(Shape(0x00, Answer(junk)));
+            break;
+        }
+        size_t const length = FrameLength(pending_);
+        if (pending_.size() < 5 || pending_.size() < length) {
+            break; // the rest of the frame is still on its way
+        }
+        std::vector<uint8_t> const frame = take(length);
+        record(frame);
+        std::vector<uint8_t> const answer = Answer(frame);
+        append(Shape(frame[1], answer));
+        if (frame[1] == 0x06 && answer.size() == 1) {
+            awaitingLuidData_ = true;
+            luidHeaderTime_ = Clock::now();
         }
     }
+    return reply;
 }
 
-void SimulatedSerialBinaryReader::Deliver(uint8_t instruction, std::vector<uint8_t> const& reply)
+PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const
 {
     SerialReplyShaping shaping;
     {
@@ -424,106 +457,16 @@ void SimulatedSerialBinaryReader::Deliver(uint8_t instruction, std::vector<uint8
         shaping = found != shapingByInstruction_.end() ? found->second : shaping_;
     }
     if (shaping.silent) {
-        return;
+        return {};
     }
-    SleepMs(shaping.delayMs);
     std::vector<uint8_t> const bytes = shaping.bareStatus ? Status(shaping.sw1, shaping.sw2) : reply;
+    auto const delay = std::chrono::milliseconds(shaping.delayMs);
     if (shaping.splitAt > 0 && shaping.splitAt < bytes.size()) {
-        WriteAll(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shaping.splitAt)));
-        SleepMs(shaping.splitGapMs);
-        WriteAll(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(shaping.splitAt), bytes.end()));
-    } else {
-        WriteAll(bytes);
+        auto const cut = bytes.begin() + static_cast<std::ptrdiff_t>(shaping.splitAt);
+        return {PtyChunk{delay, std::vector<uint8_t>(bytes.begin(), cut)},
+                PtyChunk{std::chrono::milliseconds(shaping.splitGapMs), std::vector<uint8_t>(cut, bytes.end())}};
     }
-}
-
-void SimulatedSerialBinaryReader::Serve()
-{
-    std::vector<uint8_t> buffer;
-    Clock::time_point frameStart = Clock::now();
-    bool awaitingLuidData = false;
-    Clock::time_point luidDeadline;
-    // A frame that stays incomplete this long is answered with a length error.
-    auto const frameTimeout = std::chrono::milliseconds(100);
-
-    auto record = [this](std::vector<uint8_t> const& frame) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        frames_.push_back(frame);
-    };
-
-    while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        int const ready = poll(&p, 1, 5);
-        if (ready > 0 && (p.revents & POLLIN) != 0) {
-            uint8_t chunk[512];
-            ssize_t const n = read(fd_, chunk, sizeof(chunk));
-            if (n > 0) {
-                if (buffer.empty()) {
-                    frameStart = Clock::now();
-                }
-                buffer.insert(buffer.end(), chunk, chunk + n);
-            } else {
-                SleepMs(5); // no terminal on the other end yet
-            }
-        } else if (ready > 0) {
-            SleepMs(5);
-        }
-
-        for (;;) {
-            auto const now = Clock::now();
-            if (awaitingLuidData) {
-                if (buffer.size() >= 2) {
-                    std::vector<uint8_t> const data(buffer.begin(), buffer.begin() + 2);
-                    buffer.erase(buffer.begin(), buffer.begin() + 2);
-                    frameStart = now;
-                    awaitingLuidData = false;
-                    record(data);
-                    Deliver(0x06, AnswerLuidData(data));
-                    continue;
-                }
-                if (now >= luidDeadline) {
-                    awaitingLuidData = false;
-                    buffer.clear();
-                    Deliver(0x06, Status(0x6B, 0x00));
-                }
-                break;
-            }
-            if (buffer.empty()) {
-                break;
-            }
-            if (buffer[0] != 0xFA) {
-                record(buffer);
-                buffer.clear();
-                Deliver(0x00, Status(0x6E, 0x00));
-                break;
-            }
-            size_t const length = FrameLength(buffer);
-            if (buffer.size() < 5 || buffer.size() < length) {
-                if (now - frameStart > frameTimeout) {
-                    record(buffer);
-                    uint8_t const ins = buffer.size() > 1 ? buffer[1] : 0x00;
-                    buffer.clear();
-                    Deliver(ins, Status(0x67, 0x00));
-                }
-                break;
-            }
-            std::vector<uint8_t> const frame(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
-            frameStart = now;
-            record(frame);
-            std::vector<uint8_t> const reply = Answer(frame);
-            Deliver(frame[1], reply);
-            if (frame[1] == 0x06 && reply.size() == 1) {
-                awaitingLuidData = true;
-                int followUp = 100;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    followUp = state_.luidFollowUpMs;
-                }
-                luidDeadline = Clock::now() + std::chrono::milliseconds(followUp);
-            }
-        }
-    }
+    return {PtyChunk{delay, bytes}};
 }
 
 } // namespace VelTestSupport

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -9,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "PtyDevice.h"
 #include <vector>
 
 namespace VelTestSupport {
@@ -62,7 +63,8 @@ struct SimulatedSerialBinaryState {
     std::array<uint8_t, 8> luidData{};
     uint16_t luid = 0;
     int luidWrites = 0;
-    /// How long the reader waits for the LUID data after the LUID header.
+    /// How long the reader waits for the LUID data after the LUID header; bytes
+    /// that come later start a new frame.
     int luidFollowUpMs = 100;
 
     // Device group.
@@ -96,54 +98,71 @@ struct SimulatedSerialBinaryState {
     std::vector<std::array<uint8_t, 4>> copies; // source, destination, two bytes
 };
 
-/// A SerialBinary reader on the device side of a serial line (the master end of
-/// a pseudo-terminal). It cuts the byte stream into frames by instruction (the
-/// LUID write's two data bytes arrive as a bare phrase of their own), answers
+/// A SerialBinary reader at the far end of a pseudo-terminal (PtyDevice).
+///
+/// It cuts the byte stream into frames by instruction (the block write carries
+/// 8 data bytes, the extended configuration write P3 bytes, the copy two
+/// argument bytes more, the beeper volume write one padding byte, and after the
+/// LUID write header the next two bytes are the bare LUID data phrase), answers
 /// each frame from its state as the device does, and can be told to stay
 /// silent, answer late, split a reply or answer with a bare status word.
+///
+/// The line delivers bytes after a quiet time of 5 ms (one write of the
+/// transport); the reader then cuts them into frames itself.
+///
+/// The code under test opens PortPath() as its serial port. State and shaping
+/// may be changed from the test thread while the device runs; every member
+/// locks.
 class SimulatedSerialBinaryReader {
 public:
-    /// Serves the given descriptor (not owned) on a thread of its own until Stop
-    /// or destruction.
-    explicit SimulatedSerialBinaryReader(int deviceFd);
+    SimulatedSerialBinaryReader();
     ~SimulatedSerialBinaryReader();
     SimulatedSerialBinaryReader(SimulatedSerialBinaryReader const&) = delete;
     SimulatedSerialBinaryReader& operator=(SimulatedSerialBinaryReader const&) = delete;
 
-    void Stop();
+    /// The serial port path of the reader (a /dev/pts/N path).
+    std::string const& PortPath() const;
+    /// The line itself, for waiting on frames, writing stale bytes or hanging up.
+    PtyDevice& Line();
 
     void Update(std::function<void(SimulatedSerialBinaryState&)> const& change);
     SimulatedSerialBinaryState Snapshot() const;
 
-    /// Shapes every reply from now on.
+    /// Shapes every reply from now on (and drops per-instruction shaping).
     void SetShaping(SerialReplyShaping const& shaping);
     /// Shapes the replies to one instruction; overrides the general shaping.
+    /// The LUID data phrase counts as instruction 0x06.
     void SetShapingFor(uint8_t instruction, SerialReplyShaping const& shaping);
 
-    /// Every complete frame received so far (LUID data phrases included).
+    /// Every frame received so far (LUID data phrases included).
     std::vector<std::vector<uint8_t>> Frames() const;
 
-    /// The reply to one complete frame, as the device forms it; the LUID data
-    /// phrase is answered by AnswerLuidData. Also usable without a line.
+    /// The reply to one complete frame, as the device forms it. Usable without
+    /// a line.
     std::vector<uint8_t> Answer(std::vector<uint8_t> const& frame);
+    /// The reply to the LUID data phrase; stores the LUID.
     std::vector<uint8_t> AnswerLuidData(std::vector<uint8_t> const& data);
 
     /// Total frame length for a frame that starts with these (at least 5) bytes.
     static size_t FrameLength(std::vector<uint8_t> const& header);
 
 private:
-    void Serve();
-    void Deliver(uint8_t instruction, std::vector<uint8_t> const& reply);
-    void WriteAll(std::vector<uint8_t> const& bytes);
+    /// Takes what the line delivered after a quiet time, cuts it into frames
+    /// (keeping an incomplete one for the next delivery) and answers each.
+    PtyReply Respond(std::vector<uint8_t> const& bytes);
+    PtyReply Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const;
 
-    int fd_;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     SimulatedSerialBinaryState state_;
     SerialReplyShaping shaping_;
     std::map<uint8_t, SerialReplyShaping> shapingByInstruction_;
     std::vector<std::vector<uint8_t>> frames_;
-    std::thread thread_;
+    // Framing state, touched only on the device thread.
+    std::vector<uint8_t> pending_;
+    bool awaitingLuidData_ = false;
+    std::chrono::steady_clock::time_point luidHeaderTime_;
+    // Declared last: destroyed first, so its thread stops before the state goes.
+    PtyDevice line_;
 };
 
 } // namespace VelTestSupport

@@ -478,12 +478,12 @@ class DataReadGroup : public VelTestSupport::SimulatedFeatureReportGroup {
 public:
     bool Accepts(Bytes const& request, SimulatedReaderState const&) const override
     {
-        return VelTestSupport::RequestByte(request, 0) == 0x89 && VelTestSupport::RequestByte(request, 1) == 0x10;
+        return VelTestSupport::RequestByte(request, 0) == 0x89 && VelTestSupport::RequestByte(request, 1) == 0x7E;
     }
     VelTestSupport::SimulatedResponse Handle(Bytes const&, SimulatedReaderState& state) override
     {
         ++handled;
-        return VelTestSupport::SimulatedResponse::Reply({0x89, 0x10, static_cast<uint8_t>(state.uptime)});
+        return VelTestSupport::SimulatedResponse::Reply({0x89, 0x7E, static_cast<uint8_t>(state.uptime)});
     }
     int handled = 0;
 };
@@ -492,18 +492,18 @@ TEST(SimulatedFeatureReportReader, GroupsAddedLaterAreAskedFirst)
 {
     SimulatedFeatureReportReader reader;
     reader.WithState([](SimulatedReaderState& s) { s.uptime = 0x2A; });
-    reader.HandleSetReport(P({0x89, 0x10}));
-    EXPECT_EQ(reader.HandleGetReport(8), P({})) << "the built-in system group does not know 89 10";
+    reader.HandleSetReport(P({0x89, 0x7E}));
+    EXPECT_EQ(reader.HandleGetReport(8), P({})) << "the built-in system group does not know 89 7E";
 
     auto group = std::make_unique<DataReadGroup>();
     DataReadGroup* added = group.get();
     reader.AddGroup(std::move(group));
-    reader.HandleSetReport(P({0x89, 0x10}));
-    EXPECT_EQ(reader.HandleGetReport(8), P({0x89, 0x10, 0x2A}));
+    reader.HandleSetReport(P({0x89, 0x7E}));
+    EXPECT_EQ(reader.HandleGetReport(8), P({0x89, 0x7E, 0x2A}));
     reader.HandleSetReport(P({0x89, 0x06}));
     EXPECT_EQ(reader.HandleGetReport(8), P({0x2A})) << "other requests still reach the built-in groups";
     EXPECT_EQ(added->handled, 1);
-    EXPECT_EQ(reader.UnknownRequests(), (std::vector<Bytes>{P({0x89, 0x10})}));
+    EXPECT_EQ(reader.UnknownRequests(), (std::vector<Bytes>{P({0x89, 0x7E})}));
 }
 
 TEST(SimulatedFeatureReportReader, StateMayChangeWhileAnotherThreadReads)
