@@ -38,7 +38,8 @@ void GetActiveConfigurationWithSerialBinaryProtocol::ValidateResponse() const
 
 ActiveConfigurationInformation GetActiveConfigurationWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply
+        = RequireFirstResponse(8, kFile, 42, "Response too short for GetActiveConfiguration command.");
     ActiveConfigurationInformation result{};
     result.FirstValue = reply[2];
     result.ConfigurationCount = reply[3];

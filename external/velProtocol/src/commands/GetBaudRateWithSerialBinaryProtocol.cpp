@@ -46,7 +46,9 @@ void GetBaudRateWithSerialBinaryProtocol::ValidateResponse() const
 
 SerialReaderBaudRate GetBaudRateWithSerialBinaryProtocol::GetResult() const
 {
-    return static_cast<SerialReaderBaudRate>(responsePhrases_.front()[1]);
+    std::vector<uint8_t> const& reply
+        = RequireFirstResponse(2, kFile, 50, "GetBaudRate command response contains no baud rate byte");
+    return static_cast<SerialReaderBaudRate>(reply[1]);
 }
 
 } // namespace VelProtocol

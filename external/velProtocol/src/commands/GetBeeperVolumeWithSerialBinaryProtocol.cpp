@@ -37,7 +37,8 @@ void GetBeeperVolumeWithSerialBinaryProtocol::ValidateResponse() const
 
 BeepVolume GetBeeperVolumeWithSerialBinaryProtocol::GetResult() const
 {
-    return static_cast<BeepVolume>(responsePhrases_.front()[1]);
+    std::vector<uint8_t> const& reply = RequireFirstResponse(2, kFile, 40, "Invalid response phrase");
+    return static_cast<BeepVolume>(reply[1]);
 }
 
 } // namespace VelProtocol

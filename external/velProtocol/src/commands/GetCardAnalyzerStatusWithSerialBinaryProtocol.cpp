@@ -36,7 +36,8 @@ void GetCardAnalyzerStatusWithSerialBinaryProtocol::ValidateResponse() const
 
 CardAnalyzerStatus GetCardAnalyzerStatusWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply
+        = RequireFirstResponse(3, kFile, 40, "Invalid response packet received for GetCardAnalyzerStatus command.");
     return static_cast<CardAnalyzerStatus>(reply[1] | (reply[2] << 8));
 }
 

@@ -39,7 +39,8 @@ void GetConfigurationBlock1WithSerialBinaryProtocol::ValidateResponse() const
 
 ReaderConfigurationBlock1 GetConfigurationBlock1WithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply = RequireFirstResponse(9, kFile, 42,
+        "Invalid ACK data received from reader after Get Configuration block 1 command");
     return ReaderConfigurationBlock1::FromVector(std::vector<uint8_t>(reply.begin() + 1, reply.begin() + 9));
 }
 

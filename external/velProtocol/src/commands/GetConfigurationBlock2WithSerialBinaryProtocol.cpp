@@ -39,7 +39,8 @@ void GetConfigurationBlock2WithSerialBinaryProtocol::ValidateResponse() const
 
 ReaderConfigurationBlock2 GetConfigurationBlock2WithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply = RequireFirstResponse(9, kFile, 42,
+        "Invalid ACK data received from reader after Get Configuration block 2 command");
     return ReaderConfigurationBlock2::FromVector(std::vector<uint8_t>(reply.begin() + 1, reply.begin() + 9));
 }
 

@@ -10,6 +10,7 @@ constexpr int kPhraseCount = 2;
 // 0A, the 4 header bytes and 4 more, 90 00.
 constexpr size_t kHeaderReplySize = 11;
 constexpr uint8_t kHeaderRequestSize = 8;
+constexpr size_t kDataReplySize = 131;
 } // namespace
 
 GetExtendedConfigurationWithSerialBinaryProtocol::GetExtendedConfigurationWithSerialBinaryProtocol() = default;
@@ -85,7 +86,9 @@ void GetExtendedConfigurationWithSerialBinaryProtocol::ValidateResponse() const
 
 VelCommon::ExtendedConfiguration GetExtendedConfigurationWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    // The acknowledge, the 128 configuration bytes and the status word.
+    std::vector<uint8_t> const& reply = RequireFirstResponse(kDataReplySize, kFile, 90,
+        "Invalid ACK data received from reader after GetExtendedConfiguration command");
     return VelCommon::ExtendedConfiguration::FromVector(std::vector<uint8_t>(reply.begin() + 1, reply.end() - 2));
 }
 

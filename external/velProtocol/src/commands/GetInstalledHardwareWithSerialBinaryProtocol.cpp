@@ -44,7 +44,7 @@ void GetInstalledHardwareWithSerialBinaryProtocol::ValidateResponse() const
 
 InstalledHardwareInformation GetInstalledHardwareWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply = RequireFirstResponse(8, kFile, 47, "Invalid response phrase");
     InstalledHardwareInformation result{};
     for (int bit = 0; bit < 8; ++bit) {
         result.Supported[bit] = ((reply[6] >> bit) & 1) != 0;

@@ -36,7 +36,8 @@ void GetLuidWithSerialBinaryProtocol::ValidateResponse() const
 
 LuidResponseInformation GetLuidWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply
+        = RequireFirstResponse(9, kFile, 40, "Invalid ACK data received from reader after GetLuid command");
     LuidResponseInformation result{};
     uint8_t const order[8] = {1, 2, 3, 4, 8, 7, 6, 5};
     for (size_t i = 0; i < 8; ++i) {

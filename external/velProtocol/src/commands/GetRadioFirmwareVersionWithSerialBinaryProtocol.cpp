@@ -48,7 +48,9 @@ void GetRadioFirmwareVersionWithSerialBinaryProtocol::ValidateResponse() const
 
 MicrocontrollerFirmwareVersion GetRadioFirmwareVersionWithSerialBinaryProtocol::GetResult() const
 {
-    return MicrocontrollerFirmwareVersion::FromVector(responsePhrases_.front());
+    // The version record takes bytes 0 to 7.
+    std::vector<uint8_t> const& reply = RequireFirstResponse(8, kFile, 52, "Invalid response phrase");
+    return MicrocontrollerFirmwareVersion::FromVector(reply);
 }
 
 } // namespace VelProtocol

@@ -36,7 +36,7 @@ void GetSystemUptimeWithSerialBinaryProtocol::ValidateResponse() const
 
 uint32_t GetSystemUptimeWithSerialBinaryProtocol::GetResult() const
 {
-    std::vector<uint8_t> const& reply = responsePhrases_.front();
+    std::vector<uint8_t> const& reply = RequireFirstResponse(6, kFile, 39, "Invalid response phrase");
     return static_cast<uint32_t>(reply[2]) | (static_cast<uint32_t>(reply[3]) << 8)
         | (static_cast<uint32_t>(reply[4]) << 16) | (static_cast<uint32_t>(reply[5]) << 24);
 }

@@ -1,5 +1,7 @@
 #include "commands/SerialBinaryCommand.h"
 
+#include "commands/ProtocolException.h"
+
 namespace VelProtocol {
 
 SerialBinaryCommand::~SerialBinaryCommand() = default;
@@ -37,6 +39,16 @@ bool SerialBinaryCommand::Matches(
         }
     }
     return true;
+}
+
+std::vector<uint8_t> const& SerialBinaryCommand::RequireFirstResponse(
+    size_t length, char const* file, int line, char const* message) const
+{
+    std::vector<uint8_t> const* reply = FirstResponse();
+    if (reply == nullptr || reply->size() < length) {
+        throw ProtocolException(message, file, line, "GetResult");
+    }
+    return *reply;
 }
 
 } // namespace VelProtocol

@@ -42,6 +42,11 @@ protected:
     /// True when the reply holds exactly these bytes from the offset on; a reply
     /// too short to hold them does not match.
     static bool Matches(std::vector<uint8_t> const& reply, size_t offset, std::initializer_list<uint8_t> bytes);
+    /// The first stored reply for a getter: when there is none, or it is shorter
+    /// than the bytes the getter reads, throws the message (function "GetResult")
+    /// instead of reading past it, whether or not ValidateResponse ran.
+    std::vector<uint8_t> const& RequireFirstResponse(
+        size_t length, char const* file, int line, char const* message) const;
 };
 
 } // namespace VelProtocol

@@ -12,13 +12,19 @@
 #include "commands/GetCardAnalyzerDataWithSerialBinaryProtocol.h"
 #include "commands/GetCardAnalyzerStatusWithSerialBinaryProtocol.h"
 #include "commands/GetCardDataWithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock2WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock3WithSerialBinaryProtocol.h"
+#include "commands/GetConfigurationBlock4WithSerialBinaryProtocol.h"
 #include "commands/GetConfigurationBlock5WithSerialBinaryProtocol.h"
 #include "commands/GetControlFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetESNWithSerialBinaryProtocol.h"
+#include "commands/GetExtendedConfigurationWithSerialBinaryProtocol.h"
 #include "commands/GetInstalledHardwareWithSerialBinaryProtocol.h"
 #include "commands/GetLuidWithSerialBinaryProtocol.h"
 #include "commands/GetPartNumberWithSerialBinaryProtocol.h"
 #include "commands/GetQueuedIdWithSerialBinaryProtocol.h"
+#include "commands/GetRadioFirmwareVersionWithSerialBinaryProtocol.h"
 #include "commands/GetStringWithSerialBinaryProtocol.h"
 #include "commands/GetSupportedCardsWithSerialBinaryProtocol.h"
 #include "commands/GetSystemUptimeWithSerialBinaryProtocol.h"
@@ -321,5 +327,105 @@ TEST(SerialBinaryQueuedIdTest, ShortRepliesFailInGetResult)
         }
     }
 }
+
+// ---------------------------------------------------------------- getters without the check
+
+/// Runs the exchange (when there are replies) and the getter alone, skipping
+/// ValidateResponse: a getter must still never read past what the reader sent.
+template <class C, class... A>
+Run GetterOnly(A... args)
+{
+    return [=](VelTestSupport::ScriptedTransport& transport) {
+        C command(args...);
+        if (transport.PendingReplies() > 0) {
+            command.Execute(transport);
+        }
+        (void)command.GetResult();
+    };
+}
+
+struct GetterCase {
+    std::string label;
+    Run run;
+    Bytes full; // the shortest reply the getter decodes
+    Failure failure; // what a shorter reply, or none, gives
+};
+
+/// A failure of GetResult in the named command class.
+Failure G(std::string const& command, int line, std::string const& message)
+{
+    return Failure{message, line, "GetResult", command + "WithSerialBinaryProtocol"};
+}
+
+std::vector<GetterCase> GetterCases()
+{
+    auto const module = static_cast<FirmwareVersionModuleType>(2);
+    Bytes extended{0x0A, 0x14, 0x40, 0x20, 0x10};
+    extended.resize(127, 0xFF);
+    extended.insert(extended.end(), {0x00, 0x00, 0x90, 0x00});
+    std::string const blockAck = "Invalid ACK data received from reader after Get Configuration block ";
+    std::vector<GetterCase> cases{
+        {"Active configuration", GetterOnly<GetActiveConfigurationWithSerialBinaryProtocol>(),
+            {0x09, 0x01, 0x02, 0x04, 0x00, 0x01, 0x02, 0x03},
+            G("GetActiveConfiguration", 42, "Response too short for GetActiveConfiguration command.")},
+        {"Baud rate", GetterOnly<GetBaudRateWithSerialBinaryProtocol>(), {0x0D, 0x04},
+            G("GetBaudRate", 50, "GetBaudRate command response contains no baud rate byte")},
+        {"Beeper volume", GetterOnly<GetBeeperVolumeWithSerialBinaryProtocol>(), {0x0C, 0x02},
+            G("GetBeeperVolume", 40, "Invalid response phrase")},
+        {"Analyzer status", GetterOnly<GetCardAnalyzerStatusWithSerialBinaryProtocol>(), {0x0C, 0x34, 0x12},
+            G("GetCardAnalyzerStatus", 40, "Invalid response packet received for GetCardAnalyzerStatus command.")},
+        {"Block 1", GetterOnly<GetConfigurationBlock1WithSerialBinaryProtocol>(), {0x01, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetConfigurationBlock1", 42, blockAck + "1 command")},
+        {"Block 2", GetterOnly<GetConfigurationBlock2WithSerialBinaryProtocol>(), {0x01, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetConfigurationBlock2", 42, blockAck + "2 command")},
+        {"Block 3", GetterOnly<GetConfigurationBlock3WithSerialBinaryProtocol>(), {0x01, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetConfigurationBlock3", 42, blockAck + "3 command")},
+        {"Block 4", GetterOnly<GetConfigurationBlock4WithSerialBinaryProtocol>(), {0x01, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetConfigurationBlock4", 42, blockAck + "4 command")},
+        {"Block 5", GetterOnly<GetConfigurationBlock5WithSerialBinaryProtocol>(), {0x01, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetConfigurationBlock5", 42, blockAck + "5 command")},
+        {"Control firmware", GetterOnly<GetControlFirmwareVersionWithSerialBinaryProtocol>(module),
+            {0x09, 0x03, 0x00, 0x02, 1, 2, 3, 4}, G("GetControlFirmwareVersion", 52, "Invalid response phrase")},
+        {"Radio firmware", GetterOnly<GetRadioFirmwareVersionWithSerialBinaryProtocol>(module),
+            {0x09, 0x03, 0x01, 0x02, 1, 2, 3, 4}, G("GetRadioFirmwareVersion", 52, "Invalid response phrase")},
+        {"Installed hardware", GetterOnly<GetInstalledHardwareWithSerialBinaryProtocol>(),
+            {0x09, 0x05, 0x40, 0, 0, 0, 0x81, 0x02}, G("GetInstalledHardware", 47, "Invalid response phrase")},
+        {"LUID", GetterOnly<GetLuidWithSerialBinaryProtocol>(), {0x05, 1, 2, 3, 4, 5, 6, 7, 8},
+            G("GetLuid", 40, "Invalid ACK data received from reader after GetLuid command")},
+        {"Uptime", GetterOnly<GetSystemUptimeWithSerialBinaryProtocol>(), {0x09, 0x06, 0x78, 0x56, 0x34, 0x12},
+            G("GetSystemUptime", 39, "Invalid response phrase")},
+    };
+    // The extended read keeps its header reply to itself: a header, then the data reply.
+    cases.push_back({"Extended configuration", GetterOnly<GetExtendedConfigurationWithSerialBinaryProtocol>(),
+        extended, G("GetExtendedConfiguration", 90,
+                      "Invalid ACK data received from reader after GetExtendedConfiguration command")});
+    return cases;
+}
+
+class SerialBinaryGetterBoundsTest : public ::testing::TestWithParam<GetterCase> { };
+
+TEST_P(SerialBinaryGetterBoundsTest, NeverReadsPastTheReply)
+{
+    GetterCase const& c = GetParam();
+    bool const extended = c.failure.file == "GetExtendedConfigurationWithSerialBinaryProtocol";
+    Bytes const header{0x0A, 0x14, 0x40, 0x20, 0x10, 0, 0, 0, 0, 0x90, 0x00};
+    auto replies = [&](Bytes const& reply) {
+        return extended ? std::vector<Bytes>{header, reply} : std::vector<Bytes>{reply};
+    };
+
+    // The shortest reply that holds every byte the getter reads decodes.
+    EXPECT_EQ(RunWithReplies(c.run, replies(c.full)), std::nullopt);
+    // One byte less, an empty reply, or no exchange at all fail in the getter.
+    Bytes cut = c.full;
+    cut.pop_back();
+    for (auto const& script : {replies(cut), replies(Bytes{}), std::vector<Bytes>{}}) {
+        std::optional<Failure> const failure = RunWithReplies(c.run, script);
+        ASSERT_TRUE(failure.has_value()) << script.size() << " replies";
+        EXPECT_EQ(*failure, c.failure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Getters, SerialBinaryGetterBoundsTest, ::testing::ValuesIn(GetterCases()),
+    [](auto const& info) { return TestName(info.param.label); });
 
 } // namespace
