@@ -277,6 +277,8 @@ std::vector<CheckCase> BaseCases()
             V("GetBaudRate", 55, "GetBaudRate command response contains an invalid baud rate 0xFF")},
         {"Baud ack only", baud, {{0x0D}},
             V("GetBaudRate", 55, "GetBaudRate command response contains no baud rate byte")},
+        {"Baud other ack alone", baud, {{0x0C}}, V("GetBaudRate", 48, "GetBaudRate command ACK is invalid")},
+        {"Baud bare status", baud, {{0x6D, 0x00}}, V("GetBaudRate", 48, "GetBaudRate command ACK is invalid")},
 
         // GetBeeperVolume: 0C and the volume byte.
         {"Volume", volume, {{0x0C, 0x02}}, kPass},
@@ -285,6 +287,7 @@ std::vector<CheckCase> BaseCases()
         {"Volume empty", volume, {{}}, V("GetBeeperVolume", 35, "Response phrase is empty")},
         {"Volume other ack", volume, {{0x0D, 0x02}}, V("GetBeeperVolume", 38, "Invalid response phrase")},
         {"Volume ack only", volume, {{0x0C}}, V("GetBeeperVolume", 38, "Invalid response phrase")},
+        {"Volume bare status", volume, {{0x6D, 0x00}}, V("GetBeeperVolume", 38, "Invalid response phrase")},
 
         // GetCardAnalyzerStatus: exactly 0C x x 90 00.
         {"Analyzer status", status, {{0x0C, 0x34, 0x12, 0x90, 0x00}}, kPass},
@@ -306,6 +309,8 @@ std::vector<CheckCase> BaseCases()
             V("GetInstalledHardware", 40, "Invalid response phrase")},
         {"Hardware other ack", hardware, {{0x09, 0x06, 0x40, 0, 0, 0, 0x81, 0x02, 0, 0, 0x90, 0x00}},
             V("GetInstalledHardware", 40, "Invalid response phrase")},
+        {"Hardware and more", hardware, {{0x09, 0x05, 0x40, 0, 0, 0, 0x81, 0x02, 0, 0, 0x90, 0x00, 0x00}}, kPass},
+        {"Hardware bare status", hardware, {{0x6D, 0x00}}, V("GetInstalledHardware", 40, "Invalid response phrase")},
 
         // GetLuid: exactly 11 bytes.
         {"Luid", luid, {{0x05, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00}}, kPass},
@@ -328,6 +333,7 @@ std::vector<CheckCase> BaseCases()
             V("GetSystemUptime", 42, "Invalid response phrase")},
         {"Uptime 7 bytes", uptime, {{0x09, 0x06, 0x78, 0x56, 0x34, 0x12, 0x90}},
             V("GetSystemUptime", 42, "Invalid response phrase")},
+        {"Uptime bare status", uptime, {{0x6D, 0x00}}, V("GetSystemUptime", 42, "Invalid response phrase")},
 
         // LoadStoredDefaults: 90 00 first.
         {"Defaults", defaults, {{0x90, 0x00}}, kPass},
@@ -371,11 +377,15 @@ std::vector<CheckCase> BaseCases()
         {"Set volume empty", setVolume, {{}}, V("SetBeeperVolume", 32, "SetBeeperVolume command response was empty.")},
         {"Set volume error word", setVolume, {{0x0C, 0x6A, 0x82}},
             V("SetBeeperVolume", 39, "Invalid response received")},
+        {"Set volume bare status", setVolume, {{0x6B, 0x00}}, V("SetBeeperVolume", 39, "Invalid response received")},
         {"Control", control, {{0x0C, 0x90, 0x00}}, kPass},
         {"Control empty", control, {{}},
             V("SetCardAnalyzerControl", 33,
                 "Empty response has been received from reader after SetCardAnalyzerControl command")},
         {"Control other ack", control, {{0x0D, 0x90, 0x00}},
+            V("SetCardAnalyzerControl", 37,
+                "Invalid ACK data has been received from reader after SetCardAnalyzerControl command")},
+        {"Control bare status", control, {{0x6D, 0x00}},
             V("SetCardAnalyzerControl", 37,
                 "Invalid ACK data has been received from reader after SetCardAnalyzerControl command")},
 
@@ -419,6 +429,8 @@ std::vector<CheckCase> BaseCases()
             V("GetESN", 46, "Response phrase at index 2 is empty")},
         {"ESN other ack", esn, {{0x08}, {0x0C}, {0x08}, {0x08}, {0x08}},
             V("GetESN", 50, "Invalid ACK data received from reader after GetESN command")},
+        {"ESN bare status", esn, {{0x6D, 0x00}, {0x6D, 0x00}, {0x6D, 0x00}, {0x6D, 0x00}, {0x6D, 0x00}},
+            V("GetESN", 50, "Invalid ACK data received from reader after GetESN command")},
         {"Part number", part, {{0x0C, 0x41}, {0x0C}, {0x0C}}, kPass},
         {"Part number not executed", CheckOnly<GetPartNumberWithSerialBinaryProtocol>(), {},
             V("GetPartNumber", 39, "Attempted to get result of GetPartNumber before all responses were received")},
@@ -439,6 +451,11 @@ std::vector<CheckCase> BaseCases()
             V("GetQueuedId", 48, "Response phrase at index 3 is 12 bytes but should be 11")},
         {"Queued last error word", queued,
             {kQueued, kQueued, kQueued, kQueued, Bytes{0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 0x6A, 0x82}},
+            V("GetQueuedId", 52, "Invalid ACK data received from reader after GetQueuedID command")},
+        {"Queued bare status", queued, {kQueued, kQueued, {0x6D, 0x00}, kQueued, kQueued},
+            V("GetQueuedId", 48, "Response phrase at index 2 is 2 bytes but should be 11")},
+        {"Queued other ack", queued,
+            {kQueued, Bytes{0x0D, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00}, kQueued, kQueued, kQueued},
             V("GetQueuedId", 52, "Invalid ACK data received from reader after GetQueuedID command")},
 
         // GetString: the first reply's acknowledge or error word, the last reply's terminator.
