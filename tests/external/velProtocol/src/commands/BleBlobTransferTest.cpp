@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "RecordingTimeDelay.h"
 #include "ScriptedTransport.h"
 #include "commands/GetBleBlobWithFeatureReportProtocol.h"
@@ -500,6 +502,88 @@ TEST_F(BleTransfer, ValidateResponseNeedsTheWholeSection)
     auto const e = CatchProtocol([&] { read.ValidateResponse(); });
     EXPECT_EQ(e.GetMessage(), "GetBleBlob expected 384 bytes but got 0");
     EXPECT_EQ(e.GetLine(), 295);
+}
+
+// The debug lines of the retries, polls and storms, exactly and in order; a
+// child program because the channel levels are read when the library loads.
+std::vector<std::string> BleLogLines(std::string const& level)
+{
+    auto const result = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("ble_transfer_log_child"), {},
+                                                 {{"VEL_PROTOCOL_LOG_LEVEL", level}}, ".");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        // Past the time stamp and the logger's name: the level, the channel, the text.
+        size_t const name = line.find("[VEL] ");
+        if (line.find("BleBlob") != std::string::npos && name != std::string::npos) {
+            lines.push_back(line.substr(name + 6));
+        }
+    }
+    return lines;
+}
+
+TEST(BleTransferLog, RetriesPollsAndStormsAreLoggedAtDebugLevel)
+{
+    std::vector<std::string> expected{
+        "[debug] [PROTOCOL] GetBleBlob read setup: transient error rc=0x07 on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] GetBleBlob read setup: succeeded after 1 retry(ies)",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x0B on attempt 1/100, retrying in 10ms",
+    };
+    for (int attempt = 2; attempt <= 10; ++attempt) {
+        expected.push_back("[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x03 on attempt " + std::to_string(attempt) +
+                           "/100, retrying in 10ms");
+    }
+    std::vector<std::string> const rest{
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll storm detected (10 consecutive non-busy failures, last rc=0x03), "
+        "bailing out for setup re-send",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll storm detected, re-sending setup (attempt 1/4)",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x0B on attempt 1/100, retrying in 10ms",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll ready after 1 extra attempt(s)",
+        "[debug] [PROTOCOL] GetBleBlob read data index 1: transient error rc=0x0A on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] GetBleBlob read data index 1: succeeded after 1 retry(ies)",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: transient error rc=0x30 on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: transient error rc=0x30 on attempt 2/4, retrying in 25ms",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: succeeded after 2 retry(ies)",
+        "[debug] [PROTOCOL] SetBleBlob store poll: poll rc=0x07 on attempt 1/100, retrying in 40ms",
+        "[debug] [PROTOCOL] SetBleBlob store poll: poll ready after 1 extra attempt(s)",
+    };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(BleLogLines("debug"), expected);
+    EXPECT_TRUE(BleLogLines("info").empty()) << "the transfer's lines are debug lines";
+}
+
+TEST_F(BleTransfer, WriteRetriesAndPollsWaitTheirPauses)
+{
+    transport_.QueueReplies({Status(kWrite, 0), Status(kWrite, 0x30), Status(kWrite, 0)}); // setup, word 1 retried
+    for (int i = 2; i <= 32; ++i) {
+        transport_.QueueReply(Status(kWrite, 0));
+    }
+    transport_.QueueReply(Status(kWrite, 0));                                            // store
+    transport_.QueueReplies({Status(kWrite, 11), Status(kWrite, 7), Status(kWrite, 0)}); // store poll
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::Key, Bytes(128), 40, 100, Delay());
+    write.Execute(transport_);
+    auto const sent = SentData(transport_);
+    ASSERT_EQ(sent.size(), 38u);
+    EXPECT_EQ(sent[1], sent[2]) << "the word is sent again unchanged";
+    std::vector<int> expected{10, 10, 25};
+    expected.insert(expected.end(), 33, 10); // word 1 again, words 2 to 32, the store
+    expected.insert(expected.end(), {100, 10, 40, 10, 40, 10, 100});
+    EXPECT_EQ(Waits(), expected);
+}
+
+TEST_F(BleTransfer, WriteStepFailsAfterFourTransientStatuses)
+{
+    transport_.QueueReply(Status(kWrite, 0));
+    transport_.QueueReplies({Status(kWrite, 11), Status(kWrite, 11), Status(kWrite, 11), Status(kWrite, 11)});
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::Key, Bytes(128), kPollDelay, 100, Delay());
+    auto const e = CatchProtocol([&] { write.Execute(transport_); });
+    EXPECT_EQ(e.GetMessage(), "Transient error persisted after 3 retries during SetBleBlob write data index 1. The "
+                              "reader may not have a BLE module installed.");
+    EXPECT_EQ(e.GetFile(), "SetBleBlobWithFeatureReportProtocol");
+    EXPECT_EQ(e.GetLine(), 189);
+    EXPECT_EQ(e.GetFunction(), "SendWithRetry");
+    EXPECT_EQ(transport_.Transmitted().size(), 5u);
 }
 
 } // namespace
