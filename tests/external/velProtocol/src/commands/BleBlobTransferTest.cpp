@@ -12,6 +12,7 @@
 #include "commands/GetBleBlobWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
 #include "commands/SetBleBlobWithFeatureReportProtocol.h"
+#include "transport/TransportPayload.h"
 
 using Bytes = std::vector<uint8_t>;
 using VelCommon::BleDataType;
@@ -584,6 +585,37 @@ TEST_F(BleTransfer, WriteStepFailsAfterFourTransientStatuses)
     EXPECT_EQ(e.GetLine(), 189);
     EXPECT_EQ(e.GetFunction(), "SendWithRetry");
     EXPECT_EQ(transport_.Transmitted().size(), 5u);
+}
+
+// Records whether each receive was asked for as secret: key words come back in
+// the replies, so those must not be logged either.
+class SecretReceiveTransport : public ScriptedTransport {
+public:
+    std::vector<uint8_t> receive(VelTransport::TransportPayload& payload) override
+    {
+        receiveSecrets.push_back(payload.secret);
+        return ScriptedTransport::receive(payload);
+    }
+    std::vector<bool> receiveSecrets;
+};
+
+TEST(BleTransferSecrets, KeyWordRepliesAreReadAsSecret)
+{
+    SecretReceiveTransport readTransport;
+    QueueCleanReadBlock(readTransport, 0x11);
+    std::shared_ptr<VelTestSupport::RecordingTimeDelay::Record> waits;
+    GetBleBlobWithFeatureReportProtocol quiet(BleDataType::Key, kPollDelay, 100, VelTestSupport::MakeRecordingDelay(waits));
+    quiet.Execute(readTransport);
+    std::vector<bool> expected{false, false};
+    expected.insert(expected.end(), 32, true);
+    EXPECT_EQ(readTransport.receiveSecrets, expected);
+
+    SecretReceiveTransport writeTransport;
+    QueueCleanWriteBlock(writeTransport, 4);
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::UnencryptedKey, Bytes(16, 0x42), kPollDelay, 100,
+                                              VelTestSupport::MakeRecordingDelay(waits));
+    write.Execute(writeTransport);
+    EXPECT_EQ(writeTransport.receiveSecrets, (std::vector<bool>{false, true, true, true, true, false, false}));
 }
 
 } // namespace
