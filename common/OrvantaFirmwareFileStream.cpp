@@ -45,6 +45,10 @@ void OrvantaFirmwareFileStream::Open()
     if (!std::getline(file_, firstLine)) {
         return;
     }
+    // The carriage return of a CR LF line ending is not part of the line.
+    if (!firstLine.empty() && firstLine.back() == '\r') {
+        firstLine.pop_back();
+    }
     if (firstLine.size() >= 2 && firstLine[0] == 'M' && firstLine[1] >= '0' && firstLine[1] <= '9') {
         if (firstLine[1] > '2') {
             throw OrvantaException("Invalid firmware file type: " + firstLine, "OrvantaFirmwareFileStream", 42, "Open");
