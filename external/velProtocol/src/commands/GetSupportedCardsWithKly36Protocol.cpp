@@ -68,7 +68,7 @@ std::vector<uint8_t> GetSupportedCardsWithKly36Protocol::NextCommandPhrase()
     if (page >= MaxPages) {
         throw ProtocolException("GetSupportedCardsWithKly36Protocol received " + std::to_string(MaxPages) +
                                     " pages without the end of the card list.",
-                                "GetSupportedCardsWithKly36Protocol", 87, "NextCommandPhrase");
+                                "GetSupportedCardsWithKly36Protocol", 69, "NextCommandPhrase");
     }
     std::string const text{'Q', 'C', 'T', kHexDigits[page / 16], kHexDigits[page % 16]};
     ++commandPhrasesHandedOut_;
@@ -117,8 +117,8 @@ std::vector<uint16_t> GetSupportedCardsWithKly36Protocol::GetResult() const
                 ended = true;
                 return false;
             }
-            cards.push_back(hexStringToUint16(std::string(reply.begin() + static_cast<std::ptrdiff_t>(position),
-                                                          reply.begin() + static_cast<std::ptrdiff_t>(position + kGroupLength))));
+            auto const group = reply.begin() + static_cast<std::ptrdiff_t>(position);
+            cards.push_back(hexStringToUint16(std::string(group, group + static_cast<std::ptrdiff_t>(kGroupLength))));
             return true;
         });
         if (ended) {
@@ -131,8 +131,8 @@ std::vector<uint16_t> GetSupportedCardsWithKly36Protocol::GetResult() const
 uint16_t GetSupportedCardsWithKly36Protocol::hexStringToUint16(std::string const& hex)
 {
     if (hex.size() != 4) {
-        throw ProtocolException("Invalid hex length. Hex length must be equal to 4", "GetSupportedCardsWithKly36Protocol",
-                                108, "hexStringToUint16");
+        throw ProtocolException("Invalid hex length. Hex length must be equal to 4",
+                                "GetSupportedCardsWithKly36Protocol", 108, "hexStringToUint16");
     }
     uint16_t value = 0;
     for (char const c : hex) {

@@ -654,8 +654,10 @@ TEST(Kly36SupportedCardsCapTest, StopsAfterPage255WhenTheListNeverEnds)
         command.Execute(transport);
         FAIL() << "expected a ProtocolException";
     } catch (ProtocolException const& e) {
-        EXPECT_EQ(e.GetMessage(), "GetSupportedCardsWithKly36Protocol received 256 pages without the end of the card list.");
+        EXPECT_EQ(e.GetMessage(),
+                  "GetSupportedCardsWithKly36Protocol received 256 pages without the end of the card list.");
         EXPECT_EQ(e.GetFile(), "GetSupportedCardsWithKly36Protocol");
+        EXPECT_EQ(e.GetLine(), 69);
         EXPECT_EQ(e.GetFunction(), "NextCommandPhrase");
     }
     auto const requests = reader.Requests();
@@ -720,7 +722,8 @@ TEST(Kly36SimulatedReaderTest, EveryCommandReachesTheReaderAndReadsItsAnswer)
     volume.Execute(transport);
     EXPECT_NO_THROW(volume.ValidateResponse());
 
-    VelProtocol::CopyConfigurationWithKly36Protocol copy(ConfigurationLocation::Stored2, ConfigurationLocation::Working);
+    VelProtocol::CopyConfigurationWithKly36Protocol copy(ConfigurationLocation::Stored2,
+                                                         ConfigurationLocation::Working);
     copy.Execute(transport);
     EXPECT_NO_THROW(copy.ValidateResponse());
 
@@ -793,7 +796,8 @@ TEST(Kly36SimulatedReaderTest, ErrorPacketsOfAReaderWithoutTheCommand)
     volume.Execute(transport);
     expectFailure([&] { volume.ValidateResponse(); }, kInvalid);
 
-    VelProtocol::CopyConfigurationWithKly36Protocol copy(ConfigurationLocation::Working, ConfigurationLocation::Stored1);
+    VelProtocol::CopyConfigurationWithKly36Protocol copy(ConfigurationLocation::Working,
+                                                         ConfigurationLocation::Stored1);
     copy.Execute(transport);
     expectFailure([&] { copy.ValidateResponse(); }, kCopyInvalid);
 
