@@ -78,6 +78,12 @@ std::vector<uint8_t> OrvantaFirmwareFileStream::ReadNextRecord()
     }
     std::string line;
     if (!std::getline(file_, line)) {
+        // A read error (a directory, a failing device) never reaches the end,
+        // so an empty record here would be handed out forever.
+        if (file_.bad() || !file_.eof()) {
+            throw OrvantaException("Failed to read firmware file: " + path_, "OrvantaFirmwareFileStream", 84,
+                                   "ReadNextRecord");
+        }
         return {};
     }
     ++lineNumber_;

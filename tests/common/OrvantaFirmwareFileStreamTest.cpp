@@ -179,6 +179,24 @@ TEST_F(FirmwareFile, MissingFileStaysClosed)
     }
 }
 
+TEST_F(FirmwareFile, ReadErrorIsReportedNotTakenForAnEmptyRecord)
+{
+    // A directory opens but every read fails without reaching an end.
+    OrvantaFirmwareFileStream stream(dir_.string());
+    stream.Open();
+    ASSERT_TRUE(stream.IsOpen());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            stream.ReadNextRecord();
+            ADD_FAILURE() << "read " << attempt << " gave a record";
+        } catch (OrvantaException const& e) {
+            EXPECT_EQ(e.GetMessage(), "Failed to read firmware file: " + dir_.string());
+            EXPECT_EQ(e.GetFunction(), "ReadNextRecord");
+            return;
+        }
+    }
+}
+
 TEST_F(FirmwareFile, ObjcopyOutputReadsBackAsTheImage)
 {
     Bytes image(100);

@@ -321,6 +321,19 @@ TEST_F(FirmwareUpgrade, MissingFileFailsBeforeSending)
     EXPECT_TRUE(transport_.Calls().empty());
 }
 
+TEST_F(FirmwareUpgrade, UnreadableFileFailsBeforeSending)
+{
+    // A directory opens as a file but cannot be read.
+    UpgradeFirmwareWithFeatureReportProtocol command(dir_.string(), Delay());
+    try {
+        command.Execute(transport_);
+        ADD_FAILURE() << "a directory was flashed";
+    } catch (OrvantaException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Failed to read firmware file: " + dir_.string());
+    }
+    EXPECT_TRUE(transport_.Calls().empty());
+}
+
 TEST_F(FirmwareUpgrade, StreamSourceSendsSevenRawBytesPerRecord)
 {
     Bytes raw(15);
