@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -616,6 +617,82 @@ TEST(BleTransferSecrets, KeyWordRepliesAreReadAsSecret)
                                               VelTestSupport::MakeRecordingDelay(waits));
     write.Execute(writeTransport);
     EXPECT_EQ(writeTransport.receiveSecrets, (std::vector<bool>{false, true, true, true, true, false, false}));
+}
+
+// A delay that notes after how many transport calls each wait came, so a
+// test sees where the waits sit between the sends and the reads.
+class PlacedDelay : public VelCommon::TimeDelay {
+public:
+    PlacedDelay(ScriptedTransport const& transport, std::vector<std::pair<size_t, int>>& waits)
+        : transport_(transport)
+        , waits_(waits)
+    {
+    }
+    void DelayMilliseconds(int milliseconds) override { waits_.emplace_back(transport_.Calls().size(), milliseconds); }
+    void DelaySeconds(int seconds) override { DelayMilliseconds(seconds * 1000); }
+
+private:
+    ScriptedTransport const& transport_;
+    std::vector<std::pair<size_t, int>>& waits_;
+};
+
+// "T" for a transmit, "R" for a receive, "wN" for a wait, space-separated.
+std::string Trace(ScriptedTransport const& transport, std::vector<std::pair<size_t, int>> const& waits)
+{
+    std::string trace;
+    auto const calls = transport.Calls();
+    size_t next = 0;
+    for (size_t i = 0; i <= calls.size(); ++i) {
+        for (; next < waits.size() && waits[next].first == i; ++next) {
+            trace += "w" + std::to_string(waits[next].second) + " ";
+        }
+        if (i < calls.size()) {
+            trace += calls[i].kind == ScriptedTransport::CallKind::Transmit ? "T " : "R ";
+        }
+    }
+    return trace;
+}
+
+std::string Repeated(std::string const& part, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += part;
+    }
+    return all;
+}
+
+TEST(BleTransferWaits, EachWaitSitsWhereTheExchangeNeedsIt)
+{
+    std::string const exchange = "T w10 R ";
+
+    ScriptedTransport readTransport;
+    readTransport.QueueReplies({Status(kRead, 7), Status(kRead, 0), Status(kRead, 11), Status(kRead, 0)});
+    for (uint8_t i = 1; i <= 32; ++i) {
+        readTransport.QueueReply(Word(i, 0, 0, 0, 0));
+    }
+    std::vector<std::pair<size_t, int>> readWaits;
+    GetBleBlobWithFeatureReportProtocol read(BleDataType::Key, 15, 100,
+                                             std::make_unique<PlacedDelay>(readTransport, readWaits));
+    read.Execute(readTransport);
+    // Setup retried after 25 ms, 30 ms before the first poll, the poll delay
+    // after a busy poll, then the words.
+    EXPECT_EQ(Trace(readTransport, readWaits),
+              exchange + "w25 " + exchange + "w30 " + exchange + "w15 " + exchange + Repeated(exchange, 32));
+
+    ScriptedTransport writeTransport;
+    writeTransport.QueueReplies({Status(kWrite, 0), Status(kWrite, 0x30), Status(kWrite, 0)}); // setup, word 1 twice
+    writeTransport.QueueReplies({Status(kWrite, 0), Status(kWrite, 0), Status(kWrite, 0)});    // words 2 to 4
+    writeTransport.QueueReply(Status(kWrite, 0));                                              // store
+    writeTransport.QueueReplies({Status(kWrite, 11), Status(kWrite, 0)});                      // store poll
+    std::vector<std::pair<size_t, int>> writeWaits;
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::UnencryptedKey, Bytes(16), 15, 100,
+                                              std::make_unique<PlacedDelay>(writeTransport, writeWaits));
+    write.Execute(writeTransport);
+    // 100 ms between the store and its poll, and after the last block.
+    EXPECT_EQ(Trace(writeTransport, writeWaits),
+              exchange + exchange + "w25 " + exchange + Repeated(exchange, 3) + exchange + "w100 " + exchange +
+                  "w15 " + exchange + "w100 ");
 }
 
 } // namespace
