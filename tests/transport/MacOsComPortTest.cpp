@@ -340,6 +340,21 @@ TEST(MacOsComPort, RefusedNameOpensNothing)
                   "PortNameToDevicePath");
 }
 
+TEST(MacOsComPort, UnterminatedPortNameIsReadOnlyToTheEndOfItsField)
+{
+    VelCommon::SerialPortSettings settings = Settings("");
+    std::string name = "/dev/velmora-absent-";
+    name.resize(sizeof(settings.PortName), 'x');
+    std::memcpy(settings.PortName, name.data(), sizeof(settings.PortName));
+    // The bytes right after the field are not a terminator either.
+    settings.ByteSize = 0x41414141;
+    MacOsComPort port;
+    ExpectFailure([&] { port.Configure(settings, 25); },
+                  "Invalid serial port handle received for port name '" + name + "' ('" + name +
+                      "'). System message: 'No such file or directory'",
+                  63, "Configure");
+}
+
 TEST(MacOsComPortMove, MoveHandsOverTheOpenDevice)
 {
     PtyDevice device(AnswerHeader);
