@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "RecordingTimeDelay.h"
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/GetBleBlobWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
 #include "commands/SetBleBlobWithFeatureReportProtocol.h"
@@ -20,7 +21,9 @@ using VelCommon::BleDataType;
 using VelProtocol::GetBleBlobWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::SetBleBlobWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
 
@@ -53,27 +56,6 @@ void QueueCleanWriteBlock(ScriptedTransport& transport, uint32_t words)
     for (uint32_t i = 0; i < words + 3; ++i) { // setup, words, store, poll
         transport.QueueReply(Status(kWrite, 0));
     }
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
-}
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
 }
 
 class BleTransfer : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/GetBlobWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
 #include "commands/SetBlobWithFeatureReportProtocol.h"
@@ -15,7 +16,9 @@ using VelCommon::BlobHeader;
 using VelProtocol::GetBlobWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::SetBlobWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
 
@@ -27,27 +30,6 @@ BlobHeader Header(uint8_t type, uint16_t length)
     header.DataLength = length;
     header.HeaderByte4 = 0xC3;
     return header;
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
-}
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
 }
 
 // Replies the reader gives to a blob read: the header echo, then each word.

@@ -13,6 +13,7 @@
 
 #include "RecordingTimeDelay.h"
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/BootloaderResponse.h"
 #include "commands/EnableBootloaderModeWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
@@ -24,34 +25,15 @@ using VelProtocol::BootloaderResponse;
 using VelProtocol::EnableBootloaderModeWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::UpgradeFirmwareWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
-}
 
 Bytes Accepted(uint8_t delayClass = '>')
 {
     return {0x01, '.', delayClass, 0x00, 0x00, 0x00, 0x00, 0x00};
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
 }
 
 TEST(BootloaderModeTest, SendsTheModuleAndReadsTheReplyThreeSecondsLater)
