@@ -36,7 +36,8 @@ io_service_t GetServiceFromHidPath(std::string const& hidPath)
     if (errno != 0 || end == nullptr || *end != '\0') {
         return 0;
     }
-    return IOServiceGetMatchingService(kIOMainPortDefault, IORegistryEntryIDMatching(entryId));
+    // MACH_PORT_NULL is the default main port on every SDK version.
+    return IOServiceGetMatchingService(MACH_PORT_NULL, IORegistryEntryIDMatching(entryId));
 }
 
 uint32_t NumberProperty(io_registry_entry_t entry, char const* name)
