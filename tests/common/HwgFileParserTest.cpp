@@ -419,6 +419,19 @@ std::vector<ReaderCase> const ReaderCases = {
     {"no end marker, so no check", [] { return WithoutCheckLines(GoldenText); }, ""},
     {"no end marker, a stale check line is ignored",
      [] { return Edited(GoldenText, "/--- iEndOfHwgFile\n", ""); }, ""},
+    // An end marker line with a blank after the marker is left out of the covered text.
+    {"end marker with a blank after it, check over the lines before it",
+     [] {
+         std::string const body = WithoutCheckLines(GoldenText);
+         return body + "/--- iEndOfHwgFile \n" + "iEndOfHwgFile = " + CalculateCrc32Hex(Bytes(body));
+     },
+     ""},
+    {"end marker with a blank after it, check over it as well",
+     [] {
+         std::string const covered = WithoutCheckLines(GoldenText) + "/--- iEndOfHwgFile \n";
+         return covered + "iEndOfHwgFile = " + CalculateCrc32Hex(Bytes(covered));
+     },
+     "HWG file has been tampered: {path}"},
     {"line feeds with carriage returns, check computed over them",
      [] {
          std::string crlf;
