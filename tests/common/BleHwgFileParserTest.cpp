@@ -318,6 +318,12 @@ TEST_F(BleHwgFile, FirstBeginLineDecidesTheType)
     ReaderBleConfiguration const read = ReadText(text);
     EXPECT_EQ(read.DataType, BleDataType::Key);
     EXPECT_EQ(read.GetBleData(), (std::vector<uint8_t>{0xAA, 0xBB}));
+
+    // Within one line the data section is tested for first.
+    text = Edited(WithoutCheckLines(GoldenText), "BEGIN sFldBleData1\n", "BEGIN sFldBleData2 BEGIN sFldBleData1\n");
+    ReaderBleConfiguration const both = ReadText(text);
+    EXPECT_EQ(both.DataType, BleDataType::Data);
+    EXPECT_EQ(both.GetBleData(), GoldenBytes);
 }
 
 TEST_F(BleHwgFile, SizeLimitAndFifo)
