@@ -481,6 +481,16 @@ std::vector<ReaderCase> const ReaderCases = {
      "Invalid integer string: \"14,41,21,10\""},
     {"two periods in a row", [] { return Edited(WithoutCheckLines(GoldenText), "CA.42", "CA..42"); },
      "Invalid integer string: \"\""},
+    {"an earlier block is replaced by the later one",
+     [] {
+         std::string block = "BEGIN sFldSepData\n14.40.20.10\n";
+         for (int line = 0; line < 15; ++line) {
+             block += "FF.FF.FF.FF.FF.FF.FF.FF\n";
+         }
+         block += "FF.FF.00.00.\nEND sFldSepData\n";
+         return Edited(WithoutCheckLines(GoldenText), "/ tsCfgFlags\n", block + "/ tsCfgFlags\n");
+     },
+     ""},
     {"block without END line",
      [] { return Edited(WithoutCheckLines(GoldenText), "END sFldSepData\n", ""); }, ""},
     {"block line with blanks",
