@@ -299,6 +299,11 @@ void PtyDevice::Run()
             continue;
         }
         pending.insert(pending.end(), buffer, buffer + count);
+        // A framer set while poll() was blocked must cut these bytes too.
+        {
+            std::lock_guard<std::mutex> lock(behaviourMutex_);
+            framer = framer_;
+        }
         if (framer) {
             while (!pending.empty()) {
                 size_t const length = std::min(framer(pending), pending.size());

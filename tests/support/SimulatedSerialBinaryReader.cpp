@@ -8,10 +8,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<uint8_t> Status(uint8_t sw1, uint8_t sw2)
-{
-    return {sw1, sw2};
-}
+std::vector<uint8_t> Status(uint8_t sw1, uint8_t sw2) { return {sw1, sw2}; }
 
 void AppendStatusOk(std::vector<uint8_t>& reply)
 {
@@ -47,20 +44,11 @@ SimulatedSerialBinaryReader::SimulatedSerialBinaryReader()
     line_.SetResponder([this](std::vector<uint8_t> const& frame) { return Respond(frame); });
 }
 
-SimulatedSerialBinaryReader::~SimulatedSerialBinaryReader()
-{
-    line_.Hangup();
-}
+SimulatedSerialBinaryReader::~SimulatedSerialBinaryReader() { line_.Hangup(); }
 
-std::string const& SimulatedSerialBinaryReader::PortPath() const
-{
-    return line_.SlavePath();
-}
+std::string const& SimulatedSerialBinaryReader::PortPath() const { return line_.SlavePath(); }
 
-PtyDevice& SimulatedSerialBinaryReader::Line()
-{
-    return line_;
-}
+PtyDevice& SimulatedSerialBinaryReader::Line() { return line_; }
 
 void SimulatedSerialBinaryReader::Update(std::function<void(SimulatedSerialBinaryState&)> const& change)
 {
@@ -194,16 +182,9 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
         return reply;
     case 0x09: {
         auto activeReply = [&](uint8_t echo) {
-            return std::vector<uint8_t>{0x09,
-                                        echo,
-                                        s.activeConfiguration,
-                                        s.configurationCount,
-                                        0x00,
-                                        static_cast<uint8_t>(s.activeConfigurationValue >> 8),
-                                        static_cast<uint8_t>(s.activeConfigurationValue & 0xFF),
-                                        s.activeConfigurationLast,
-                                        0x90,
-                                        0x00};
+            return std::vector<uint8_t>{0x09, echo, s.activeConfiguration, s.configurationCount, 0x00,
+                static_cast<uint8_t>(s.activeConfigurationValue >> 8),
+                static_cast<uint8_t>(s.activeConfigurationValue & 0xFF), s.activeConfigurationLast, 0x90, 0x00};
         };
         switch (p1) {
         case 0x01:
@@ -239,17 +220,11 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
             return reply;
         }
         case 0x05:
-            return {0x09, 0x05, s.installedFlags, 0x00, 0x00, 0x00, s.supportedFlagsLow, s.supportedFlagsHigh,
-                    0x00, 0x00, 0x90, 0x00};
+            return {0x09, 0x05, s.installedFlags, 0x00, 0x00, 0x00, s.supportedFlagsLow, s.supportedFlagsHigh, 0x00,
+                0x00, 0x90, 0x00};
         case 0x06:
-            return {0x09,
-                    0x06,
-                    static_cast<uint8_t>(s.uptime & 0xFF),
-                    static_cast<uint8_t>((s.uptime >> 8) & 0xFF),
-                    static_cast<uint8_t>((s.uptime >> 16) & 0xFF),
-                    static_cast<uint8_t>(s.uptime >> 24),
-                    0x90,
-                    0x00};
+            return {0x09, 0x06, static_cast<uint8_t>(s.uptime & 0xFF), static_cast<uint8_t>((s.uptime >> 8) & 0xFF),
+                static_cast<uint8_t>((s.uptime >> 16) & 0xFF), static_cast<uint8_t>(s.uptime >> 24), 0x90, 0x00};
         default:
             return Status(0x6B, 0x00);
         }
@@ -300,8 +275,8 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
                 return reply;
             }
             if (p2 == 4) {
-                return {0x0C,     static_cast<uint8_t>(s.queuedValue & 0xFF), static_cast<uint8_t>(s.queuedValue >> 8),
-                        s.queuedA, s.queuedB, p3, 0x00, 0x00, s.queuedC, 0x90, 0x00};
+                return {0x0C, static_cast<uint8_t>(s.queuedValue & 0xFF), static_cast<uint8_t>(s.queuedValue >> 8),
+                    s.queuedA, s.queuedB, p3, 0x00, 0x00, s.queuedC, 0x90, 0x00};
             }
             return Status(0x6B, 0x00);
         case 0x03:
@@ -321,7 +296,7 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
             if (offset < text.size()) {
                 size_t const n = std::min<size_t>(8, text.size() - offset);
                 reply.insert(reply.end(), text.begin() + static_cast<std::ptrdiff_t>(offset),
-                             text.begin() + static_cast<std::ptrdiff_t>(offset + n));
+                    text.begin() + static_cast<std::ptrdiff_t>(offset + n));
             } else {
                 reply.push_back(0x00);
             }
@@ -334,7 +309,7 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
             return {0x0C, 0x90, 0x00};
         case 0x08:
             return {0x0C, static_cast<uint8_t>(s.cardAnalyzerStatus & 0xFF),
-                    static_cast<uint8_t>(s.cardAnalyzerStatus >> 8), 0x90, 0x00};
+                static_cast<uint8_t>(s.cardAnalyzerStatus >> 8), 0x90, 0x00};
         case 0x88:
             s.cardAnalyzerControl = p2;
             return {0x0C, 0x90, 0x00};
@@ -348,7 +323,7 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
             }
             if (p3 == 0) {
                 return {0x0C, static_cast<uint8_t>(card.cardType & 0xFF), static_cast<uint8_t>(card.cardType >> 8),
-                        card.bitCount, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00};
+                    card.bitCount, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00};
             }
             reply = {0x0C};
             for (size_t i = 0; i < 8; ++i) {
@@ -464,7 +439,7 @@ PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uin
     if (shaping.splitAt > 0 && shaping.splitAt < bytes.size()) {
         auto const cut = bytes.begin() + static_cast<std::ptrdiff_t>(shaping.splitAt);
         return {PtyChunk{delay, std::vector<uint8_t>(bytes.begin(), cut)},
-                PtyChunk{std::chrono::milliseconds(shaping.splitGapMs), std::vector<uint8_t>(cut, bytes.end())}};
+            PtyChunk{std::chrono::milliseconds(shaping.splitGapMs), std::vector<uint8_t>(cut, bytes.end())}};
     }
     return {PtyChunk{delay, bytes}};
 }

@@ -53,7 +53,9 @@ char const* StatusWordName(std::vector<uint8_t> const& reply)
 }
 } // namespace
 
-BeepWithSerialBinaryProtocol::BeepWithSerialBinaryProtocol(BEEP_DURATION duration, uint8_t count) : duration_(duration), count_(count)
+BeepWithSerialBinaryProtocol::BeepWithSerialBinaryProtocol(BEEP_DURATION duration, uint8_t count)
+    : duration_(duration)
+    , count_(count)
 {
 }
 

@@ -13,8 +13,13 @@ char const* const kFile = "CopyConfigurationWithSerialBinaryProtocol";
 }
 } // namespace
 
-CopyConfigurationWithSerialBinaryProtocol::CopyConfigurationWithSerialBinaryProtocol(ConfigurationLocation source, ConfigurationLocation destination, uint8_t third, uint8_t fourth,
-        std::unique_ptr<VelCommon::TimeDelay> timeDelay) : source_(source), destination_(destination), third_(third), fourth_(fourth), timeDelay_(std::move(timeDelay))
+CopyConfigurationWithSerialBinaryProtocol::CopyConfigurationWithSerialBinaryProtocol(ConfigurationLocation source,
+    ConfigurationLocation destination, uint8_t third, uint8_t fourth, std::unique_ptr<VelCommon::TimeDelay> timeDelay)
+    : source_(source)
+    , destination_(destination)
+    , third_(third)
+    , fourth_(fourth)
+    , timeDelay_(std::move(timeDelay))
 {
     if (!timeDelay_) {
         timeDelay_ = std::make_unique<VelCommon::TimeDelay>();
@@ -46,8 +51,8 @@ void CopyConfigurationWithSerialBinaryProtocol::ValidateResponse() const
     }
 
     if (!Matches(*reply, 0,
-                 {0x09, 0x00, static_cast<uint8_t>(source_), static_cast<uint8_t>(destination_), third_, fourth_, 0x90,
-                  0x00})) {
+            {0x09, 0x00, static_cast<uint8_t>(source_), static_cast<uint8_t>(destination_), third_, fourth_, 0x90,
+                0x00})) {
         Fail("Response from reader did not match expected response for CopyConfiguration command.", 50);
     }
 }

@@ -13,8 +13,8 @@ namespace VelProtocol {
 /// Copies one configuration location to another: FA 09 82 s d a b; the reply is read 50 ms after the frame.
 class CopyConfigurationWithSerialBinaryProtocol : public SerialBinaryCommand {
 public:
-    CopyConfigurationWithSerialBinaryProtocol(ConfigurationLocation source, ConfigurationLocation destination, uint8_t third, uint8_t fourth,
-        std::unique_ptr<VelCommon::TimeDelay> timeDelay);
+    CopyConfigurationWithSerialBinaryProtocol(ConfigurationLocation source, ConfigurationLocation destination,
+        uint8_t third, uint8_t fourth, std::unique_ptr<VelCommon::TimeDelay> timeDelay);
     ~CopyConfigurationWithSerialBinaryProtocol() override;
     /// Waits 50 ms, then true while no reply was added.
     bool ExpectsResponsePhrase() const override;

@@ -13,9 +13,7 @@ char const* const kFile = "GetActiveConfigurationWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetActiveConfigurationWithSerialBinaryProtocol::GetActiveConfigurationWithSerialBinaryProtocol()
-{
-}
+GetActiveConfigurationWithSerialBinaryProtocol::GetActiveConfigurationWithSerialBinaryProtocol() { }
 
 GetActiveConfigurationWithSerialBinaryProtocol::~GetActiveConfigurationWithSerialBinaryProtocol() = default;
 

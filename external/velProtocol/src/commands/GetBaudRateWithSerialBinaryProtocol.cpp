@@ -20,16 +20,11 @@ char const* const kFile = "GetBaudRateWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetBaudRateWithSerialBinaryProtocol::GetBaudRateWithSerialBinaryProtocol()
-{
-}
+GetBaudRateWithSerialBinaryProtocol::GetBaudRateWithSerialBinaryProtocol() { }
 
 GetBaudRateWithSerialBinaryProtocol::~GetBaudRateWithSerialBinaryProtocol() = default;
 
-std::vector<uint8_t> GetBaudRateWithSerialBinaryProtocol::BuildPhrase()
-{
-    return {0xFA, 0x0D, 0x01, 0x00, 0x00};
-}
+std::vector<uint8_t> GetBaudRateWithSerialBinaryProtocol::BuildPhrase() { return {0xFA, 0x0D, 0x01, 0x00, 0x00}; }
 
 void GetBaudRateWithSerialBinaryProtocol::ValidateResponse() const
 {

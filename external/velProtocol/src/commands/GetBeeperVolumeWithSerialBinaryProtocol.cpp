@@ -13,16 +13,11 @@ char const* const kFile = "GetBeeperVolumeWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetBeeperVolumeWithSerialBinaryProtocol::GetBeeperVolumeWithSerialBinaryProtocol()
-{
-}
+GetBeeperVolumeWithSerialBinaryProtocol::GetBeeperVolumeWithSerialBinaryProtocol() { }
 
 GetBeeperVolumeWithSerialBinaryProtocol::~GetBeeperVolumeWithSerialBinaryProtocol() = default;
 
-std::vector<uint8_t> GetBeeperVolumeWithSerialBinaryProtocol::BuildPhrase()
-{
-    return {0xFA, 0x0C, 0x06, 0x00, 0x00};
-}
+std::vector<uint8_t> GetBeeperVolumeWithSerialBinaryProtocol::BuildPhrase() { return {0xFA, 0x0C, 0x06, 0x00, 0x00}; }
 
 void GetBeeperVolumeWithSerialBinaryProtocol::ValidateResponse() const
 {

@@ -21,7 +21,8 @@ bool IsAcknowledgedReply(std::vector<uint8_t> const& reply)
 
 GetCardAnalyzerDataWithSerialBinaryProtocol::GetCardAnalyzerDataWithSerialBinaryProtocol(
     int32_t cardCount, std::vector<CardAnalyzerData> records)
-    : cardCount_(cardCount), records_(std::move(records))
+    : cardCount_(cardCount)
+    , records_(std::move(records))
 {
 }
 
@@ -48,7 +49,7 @@ std::vector<uint8_t> GetCardAnalyzerDataWithSerialBinaryProtocol::NextCommandPhr
 std::vector<uint8_t> GetCardAnalyzerDataWithSerialBinaryProtocol::BuildPhrase()
 {
     return {0xFA, 0x0C, 0x09, static_cast<uint8_t>(commandPhrasesHandedOut_ & 0xFF),
-            static_cast<uint8_t>(phraseIndex_ & 0xFF)};
+        static_cast<uint8_t>(phraseIndex_ & 0xFF)};
 }
 
 bool GetCardAnalyzerDataWithSerialBinaryProtocol::ExpectsResponsePhrase() const
@@ -60,15 +61,15 @@ void GetCardAnalyzerDataWithSerialBinaryProtocol::validateCardTypeAndBitsRespons
     std::vector<uint8_t> const& response) const
 {
     if (response.empty()) {
-        throw ProtocolException("Empty response phrase has been received from reader.", kFile, 68,
-                                "validateCardTypeAndBitsResponse");
+        throw ProtocolException(
+            "Empty response phrase has been received from reader.", kFile, 68, "validateCardTypeAndBitsResponse");
     }
     if (response[0] == 0x6D) {
         throw ProtocolException("Feature not supported for this reader.", kFile, 72, "validateCardTypeAndBitsResponse");
     }
     if (!IsAcknowledgedReply(response)) {
         throw ProtocolException("Invalid ACK data received from reader for GetCardAnalyzerData command.", kFile, 76,
-                                "validateCardTypeAndBitsResponse");
+            "validateCardTypeAndBitsResponse");
     }
 }
 
@@ -105,12 +106,12 @@ void GetCardAnalyzerDataWithSerialBinaryProtocol::ValidateResponse() const
     }
     for (std::vector<uint8_t> const& reply : responsePhrases_) {
         if (reply.empty()) {
-            throw ProtocolException("Empty card data response has been received from reader.", kFile, 92,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                "Empty card data response has been received from reader.", kFile, 92, "ValidateResponse");
         }
         if (!IsAcknowledgedReply(reply)) {
             throw ProtocolException("Invalid ACK data received from reader after GetCardAnalyzerData command.", kFile,
-                                    96, "ValidateResponse");
+                96, "ValidateResponse");
         }
     }
     size_t expected = 0;

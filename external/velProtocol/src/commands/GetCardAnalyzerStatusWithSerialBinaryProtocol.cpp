@@ -13,9 +13,7 @@ char const* const kFile = "GetCardAnalyzerStatusWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetCardAnalyzerStatusWithSerialBinaryProtocol::GetCardAnalyzerStatusWithSerialBinaryProtocol()
-{
-}
+GetCardAnalyzerStatusWithSerialBinaryProtocol::GetCardAnalyzerStatusWithSerialBinaryProtocol() { }
 
 GetCardAnalyzerStatusWithSerialBinaryProtocol::~GetCardAnalyzerStatusWithSerialBinaryProtocol() = default;
 

@@ -31,7 +31,8 @@ constexpr size_t kDataOffset = 5;
 }
 } // namespace
 
-GetCardDataWithSerialBinaryProtocol::GetCardDataWithSerialBinaryProtocol(GetCardDataSizeParameters size) : size_(size)
+GetCardDataWithSerialBinaryProtocol::GetCardDataWithSerialBinaryProtocol(GetCardDataSizeParameters size)
+    : size_(size)
 {
 }
 
@@ -45,8 +46,8 @@ std::vector<uint8_t> GetCardDataWithSerialBinaryProtocol::BuildPhrase()
     case 2:
         return {0xFA, 0x00, 0x00, 0x00, 0x24};
     default:
-        throw ProtocolException("Unsupported card data read size requested by GetCardData command.", kFile, 30,
-                                "NextCommandPhrase");
+        throw ProtocolException(
+            "Unsupported card data read size requested by GetCardData command.", kFile, 30, "NextCommandPhrase");
     }
 }
 
@@ -82,13 +83,13 @@ void GetCardDataWithSerialBinaryProtocol::ValidateResponse() const
     size_t const length = large ? 39 : 15;
     if (reply.size() != length) {
         if (large) {
-            Fail(fmt::format("Response phrase at index 0 is not 39 bytes long. Expected 39 bytes, got {} bytes",
-                             reply.size()),
-                 87);
+            Fail(fmt::format(
+                     "Response phrase at index 0 is not 39 bytes long. Expected 39 bytes, got {} bytes", reply.size()),
+                87);
         }
-        Fail(fmt::format("Response phrase at index 0 is not 15 bytes long. Expected 15 bytes, got {} bytes",
-                         reply.size()),
-             65);
+        Fail(fmt::format(
+                 "Response phrase at index 0 is not 15 bytes long. Expected 15 bytes, got {} bytes", reply.size()),
+            65);
     }
     size_t const sw1 = length - 2;
     if (reply[sw1] == 0x90) {
@@ -96,17 +97,17 @@ void GetCardDataWithSerialBinaryProtocol::ValidateResponse() const
     }
     if (reply[sw1] == 0x6A && reply[sw1 + 1] == 0x82) {
         LogInfo(logger, "PROTOCOL",
-                "Received NO_CARD response, which indicates that the reader does not have a card present. "
-                "Returning empty card data result.");
+            "Received NO_CARD response, which indicates that the reader does not have a card present. "
+            "Returning empty card data result.");
         return;
     }
     if (large) {
-        Fail(fmt::format("Response phrase at index 37 is not a valid response. Expected 0x90, got 0x{:02x}",
-                         reply[sw1]),
-             100);
+        Fail(
+            fmt::format("Response phrase at index 37 is not a valid response. Expected 0x90, got 0x{:02x}", reply[sw1]),
+            100);
     }
     Fail(fmt::format("Response phrase at index 13 is not a valid response. Expected 0x90, got 0x{:02x}", reply[sw1]),
-         78);
+        78);
 }
 
 std::vector<uint8_t> GetCardDataWithSerialBinaryProtocol::GetResult() const
@@ -126,8 +127,8 @@ uint8_t GetCardDataWithSerialBinaryProtocol::GetBitCount() const
 {
     std::vector<uint8_t> const* reply = FirstResponse();
     if (reply == nullptr) {
-        throw ProtocolException("No response has been received. Did you execute the command?", kFile, 122,
-                                "GetBitCount");
+        throw ProtocolException(
+            "No response has been received. Did you execute the command?", kFile, 122, "GetBitCount");
     }
     if (IsNoCardReply()) {
         return 0;

@@ -13,9 +13,7 @@ char const* const kFile = "GetConfigurationBlock1WithSerialBinaryProtocol";
 }
 } // namespace
 
-GetConfigurationBlock1WithSerialBinaryProtocol::GetConfigurationBlock1WithSerialBinaryProtocol()
-{
-}
+GetConfigurationBlock1WithSerialBinaryProtocol::GetConfigurationBlock1WithSerialBinaryProtocol() { }
 
 GetConfigurationBlock1WithSerialBinaryProtocol::~GetConfigurationBlock1WithSerialBinaryProtocol() = default;
 

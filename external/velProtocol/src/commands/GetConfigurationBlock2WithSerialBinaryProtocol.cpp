@@ -13,9 +13,7 @@ char const* const kFile = "GetConfigurationBlock2WithSerialBinaryProtocol";
 }
 } // namespace
 
-GetConfigurationBlock2WithSerialBinaryProtocol::GetConfigurationBlock2WithSerialBinaryProtocol()
-{
-}
+GetConfigurationBlock2WithSerialBinaryProtocol::GetConfigurationBlock2WithSerialBinaryProtocol() { }
 
 GetConfigurationBlock2WithSerialBinaryProtocol::~GetConfigurationBlock2WithSerialBinaryProtocol() = default;
 

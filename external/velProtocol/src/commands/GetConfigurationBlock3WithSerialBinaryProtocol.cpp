@@ -13,9 +13,7 @@ char const* const kFile = "GetConfigurationBlock3WithSerialBinaryProtocol";
 }
 } // namespace
 
-GetConfigurationBlock3WithSerialBinaryProtocol::GetConfigurationBlock3WithSerialBinaryProtocol()
-{
-}
+GetConfigurationBlock3WithSerialBinaryProtocol::GetConfigurationBlock3WithSerialBinaryProtocol() { }
 
 GetConfigurationBlock3WithSerialBinaryProtocol::~GetConfigurationBlock3WithSerialBinaryProtocol() = default;
 

@@ -13,9 +13,7 @@ char const* const kFile = "GetConfigurationBlock4WithSerialBinaryProtocol";
 }
 } // namespace
 
-GetConfigurationBlock4WithSerialBinaryProtocol::GetConfigurationBlock4WithSerialBinaryProtocol()
-{
-}
+GetConfigurationBlock4WithSerialBinaryProtocol::GetConfigurationBlock4WithSerialBinaryProtocol() { }
 
 GetConfigurationBlock4WithSerialBinaryProtocol::~GetConfigurationBlock4WithSerialBinaryProtocol() = default;
 

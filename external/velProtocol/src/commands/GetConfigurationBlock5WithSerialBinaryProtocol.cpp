@@ -13,9 +13,7 @@ char const* const kFile = "GetConfigurationBlock5WithSerialBinaryProtocol";
 }
 } // namespace
 
-GetConfigurationBlock5WithSerialBinaryProtocol::GetConfigurationBlock5WithSerialBinaryProtocol()
-{
-}
+GetConfigurationBlock5WithSerialBinaryProtocol::GetConfigurationBlock5WithSerialBinaryProtocol() { }
 
 GetConfigurationBlock5WithSerialBinaryProtocol::~GetConfigurationBlock5WithSerialBinaryProtocol() = default;
 

@@ -13,7 +13,9 @@ char const* const kFile = "GetControlFirmwareVersionWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetControlFirmwareVersionWithSerialBinaryProtocol::GetControlFirmwareVersionWithSerialBinaryProtocol(FirmwareVersionModuleType moduleType) : moduleType_(moduleType)
+GetControlFirmwareVersionWithSerialBinaryProtocol::GetControlFirmwareVersionWithSerialBinaryProtocol(
+    FirmwareVersionModuleType moduleType)
+    : moduleType_(moduleType)
 {
 }
 

@@ -15,15 +15,9 @@ GetESNWithSerialBinaryProtocol::GetESNWithSerialBinaryProtocol() = default;
 
 GetESNWithSerialBinaryProtocol::~GetESNWithSerialBinaryProtocol() = default;
 
-bool GetESNWithSerialBinaryProtocol::HasCommandPhrase() const
-{
-    return commandPhrasesHandedOut_ < kPhraseCount;
-}
+bool GetESNWithSerialBinaryProtocol::HasCommandPhrase() const { return commandPhrasesHandedOut_ < kPhraseCount; }
 
-bool GetESNWithSerialBinaryProtocol::ExpectsResponsePhrase() const
-{
-    return responsePhrasesAdded_ < kPhraseCount;
-}
+bool GetESNWithSerialBinaryProtocol::ExpectsResponsePhrase() const { return responsePhrasesAdded_ < kPhraseCount; }
 
 std::vector<uint8_t> GetESNWithSerialBinaryProtocol::BuildPhrase()
 {
@@ -33,18 +27,18 @@ std::vector<uint8_t> GetESNWithSerialBinaryProtocol::BuildPhrase()
 void GetESNWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.size() != kPhraseCount) {
-        throw ProtocolException("Attempted to get result of GetESN before all responses were received", kFile, 40,
-                                "ValidateResponse");
+        throw ProtocolException(
+            "Attempted to get result of GetESN before all responses were received", kFile, 40, "ValidateResponse");
     }
     for (size_t i = 0; i < responsePhrases_.size(); ++i) {
         std::vector<uint8_t> const& reply = responsePhrases_[i];
         if (reply.empty()) {
-            throw ProtocolException(fmt::format("Response phrase at index {} is empty", i), kFile, 46,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                fmt::format("Response phrase at index {} is empty", i), kFile, 46, "ValidateResponse");
         }
         if (reply[0] != 0x08) {
-            throw ProtocolException("Invalid ACK data received from reader after GetESN command", kFile, 50,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                "Invalid ACK data received from reader after GetESN command", kFile, 50, "ValidateResponse");
         }
     }
 }

@@ -8,7 +8,8 @@
 
 namespace VelProtocol {
 
-/// Reads the ESN, the reader's electronic serial number, in five phrases FA 08 i 00 00; each reply is the acknowledge followed by characters.
+/// Reads the ESN, the reader's electronic serial number, in five phrases FA 08 i 00 00; each reply is the acknowledge
+/// followed by characters.
 class GetESNWithSerialBinaryProtocol : public SerialBinaryCommand {
 public:
     GetESNWithSerialBinaryProtocol();

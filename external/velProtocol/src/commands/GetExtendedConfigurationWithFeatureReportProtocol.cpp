@@ -72,9 +72,15 @@ void GetExtendedConfigurationWithFeatureReportProtocol::ValidateResponse() const
 
 VelCommon::ExtendedConfiguration GetExtendedConfigurationWithFeatureReportProtocol::GetResult() const
 {
+    // The configuration image is 16 pages of 8 bytes; a missing or short page
+    // is this command's failure, not one of the image decoder.
+    constexpr size_t kImagePages = 16;
     std::vector<uint8_t> image;
-    for (std::vector<uint8_t> const& reply : responsePhrases_) {
-        image.insert(image.end(), reply.begin(), reply.end());
+    for (size_t page = 0; page < kImagePages; ++page) {
+        std::vector<uint8_t> const& reply =
+            RequireFeatureReportReplyAt(responsePhrases_, page, kFeatureReportPhraseSize,
+                                        "GetExtendedConfigurationWithFeatureReportProtocol", 84, "GetResult");
+        image.insert(image.end(), reply.begin(), reply.begin() + kFeatureReportPhraseSize);
     }
     return VelCommon::ExtendedConfiguration::FromVector(image);
 }

@@ -33,8 +33,8 @@ bool GetExtendedConfigurationWithSerialBinaryProtocol::ExpectsResponsePhrase() c
 
 std::vector<uint8_t> GetExtendedConfigurationWithSerialBinaryProtocol::BuildPhrase()
 {
-    uint8_t const length =
-        commandPhrasesHandedOut_ == 0 ? kHeaderRequestSize : static_cast<uint8_t>(ImageSize() & 0xFF);
+    uint8_t const length
+        = commandPhrasesHandedOut_ == 0 ? kHeaderRequestSize : static_cast<uint8_t>(ImageSize() & 0xFF);
     return {0xFA, 0x0A, 0x00, 0x00, length};
 }
 
@@ -46,10 +46,10 @@ void GetExtendedConfigurationWithSerialBinaryProtocol::validateAndParseHeaderRes
             "Invalid ACK data received from reader for Data header while executing GetExtendedConfiguration command",
             kFile, 49, "validateAndParseHeaderResponse");
     }
-    VelCommon::FieldSeparatorDataHeader const header =
-        VelCommon::FieldSeparatorDataHeader::FromVector(std::vector<uint8_t>(response.begin() + 1, response.begin() + 5));
-    if (header.Version == 0 || header.HeaderSize != 4 || header.FieldEntrySize != 4 || header.FieldEntryCount > 31 ||
-        header.SeparatorEntrySize != 2 || header.SeparatorEntryCount > 31 || header.MaxStorageSize != 16) {
+    VelCommon::FieldSeparatorDataHeader const header = VelCommon::FieldSeparatorDataHeader::FromVector(
+        std::vector<uint8_t>(response.begin() + 1, response.begin() + 5));
+    if (header.Version == 0 || header.HeaderSize != 4 || header.FieldEntrySize != 4 || header.FieldEntryCount > 31
+        || header.SeparatorEntrySize != 2 || header.SeparatorEntryCount > 31 || header.MaxStorageSize != 16) {
         throw ProtocolException(
             "Invalid Header data received from reader while executing GetExtendedConfiguration command", kFile, 56,
             "validateAndParseHeaderResponse");
@@ -71,15 +71,15 @@ void GetExtendedConfigurationWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.empty() || responsePhrases_.front().empty()) {
         throw ProtocolException("Empty response has been received from reader for GetExtendedConfiguration command",
-                                kFile, 64, "ValidateResponse");
+            kFile, 64, "ValidateResponse");
     }
     std::vector<uint8_t> const& reply = responsePhrases_.front();
     size_t const imageSize = ImageSize();
     // A header never parsed leaves a storage size of 0, which no data reply matches.
-    if (imageSize == 0 || reply.size() != imageSize + 3 || reply[imageSize + 1] != 0x90 ||
-        reply[imageSize + 2] != 0x00) {
+    if (imageSize == 0 || reply.size() != imageSize + 3 || reply[imageSize + 1] != 0x90
+        || reply[imageSize + 2] != 0x00) {
         throw ProtocolException("Invalid ACK data received from reader after GetExtendedConfiguration command", kFile,
-                                69, "ValidateResponse");
+            69, "ValidateResponse");
     }
 }
 

@@ -13,9 +13,7 @@ char const* const kFile = "GetInstalledHardwareWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetInstalledHardwareWithSerialBinaryProtocol::GetInstalledHardwareWithSerialBinaryProtocol()
-{
-}
+GetInstalledHardwareWithSerialBinaryProtocol::GetInstalledHardwareWithSerialBinaryProtocol() { }
 
 GetInstalledHardwareWithSerialBinaryProtocol::~GetInstalledHardwareWithSerialBinaryProtocol() = default;
 

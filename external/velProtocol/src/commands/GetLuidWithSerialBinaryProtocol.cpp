@@ -13,16 +13,11 @@ char const* const kFile = "GetLuidWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetLuidWithSerialBinaryProtocol::GetLuidWithSerialBinaryProtocol()
-{
-}
+GetLuidWithSerialBinaryProtocol::GetLuidWithSerialBinaryProtocol() { }
 
 GetLuidWithSerialBinaryProtocol::~GetLuidWithSerialBinaryProtocol() = default;
 
-std::vector<uint8_t> GetLuidWithSerialBinaryProtocol::BuildPhrase()
-{
-    return {0xFA, 0x05, 0x00, 0x00, 0x08};
-}
+std::vector<uint8_t> GetLuidWithSerialBinaryProtocol::BuildPhrase() { return {0xFA, 0x05, 0x00, 0x00, 0x08}; }
 
 void GetLuidWithSerialBinaryProtocol::ValidateResponse() const
 {

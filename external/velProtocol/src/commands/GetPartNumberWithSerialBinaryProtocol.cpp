@@ -17,10 +17,7 @@ GetPartNumberWithSerialBinaryProtocol::GetPartNumberWithSerialBinaryProtocol() =
 
 GetPartNumberWithSerialBinaryProtocol::~GetPartNumberWithSerialBinaryProtocol() = default;
 
-bool GetPartNumberWithSerialBinaryProtocol::HasCommandPhrase() const
-{
-    return commandPhrasesHandedOut_ < kPhraseCount;
-}
+bool GetPartNumberWithSerialBinaryProtocol::HasCommandPhrase() const { return commandPhrasesHandedOut_ < kPhraseCount; }
 
 bool GetPartNumberWithSerialBinaryProtocol::ExpectsResponsePhrase() const
 {
@@ -36,17 +33,17 @@ void GetPartNumberWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.size() != kPhraseCount) {
         throw ProtocolException("Attempted to get result of GetPartNumber before all responses were received", kFile,
-                                39, "ValidateResponse");
+            39, "ValidateResponse");
     }
     for (size_t i = 0; i < responsePhrases_.size(); ++i) {
         std::vector<uint8_t> const& reply = responsePhrases_[i];
         if (reply.empty()) {
-            throw ProtocolException(fmt::format("Response phrase at index {} is empty", i), kFile, 45,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                fmt::format("Response phrase at index {} is empty", i), kFile, 45, "ValidateResponse");
         }
         if (reply[0] != 0x0C) {
-            throw ProtocolException("Invalid ACK data received from reader after GetPartNumber command", kFile, 49,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                "Invalid ACK data received from reader after GetPartNumber command", kFile, 49, "ValidateResponse");
         }
     }
 }
@@ -58,7 +55,7 @@ std::string GetPartNumberWithSerialBinaryProtocol::GetResult() const
         if (reply.size() > kMaxReplySize) {
             throw ProtocolException(
                 fmt::format("Expected 1-byte ACK and an 8 byte part number in response phrase but received {} bytes",
-                            reply.size()),
+                    reply.size()),
                 kFile, 62, "GetResult");
         }
         for (size_t i = 1; i < reply.size(); ++i) {

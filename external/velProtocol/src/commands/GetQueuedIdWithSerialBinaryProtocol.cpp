@@ -19,15 +19,9 @@ GetQueuedIdWithSerialBinaryProtocol::GetQueuedIdWithSerialBinaryProtocol(QueuedI
 
 GetQueuedIdWithSerialBinaryProtocol::~GetQueuedIdWithSerialBinaryProtocol() = default;
 
-bool GetQueuedIdWithSerialBinaryProtocol::HasCommandPhrase() const
-{
-    return commandPhrasesHandedOut_ < kPhraseCount;
-}
+bool GetQueuedIdWithSerialBinaryProtocol::HasCommandPhrase() const { return commandPhrasesHandedOut_ < kPhraseCount; }
 
-bool GetQueuedIdWithSerialBinaryProtocol::ExpectsResponsePhrase() const
-{
-    return responsePhrasesAdded_ < kPhraseCount;
-}
+bool GetQueuedIdWithSerialBinaryProtocol::ExpectsResponsePhrase() const { return responsePhrasesAdded_ < kPhraseCount; }
 
 std::vector<uint8_t> GetQueuedIdWithSerialBinaryProtocol::BuildPhrase()
 {
@@ -39,14 +33,14 @@ std::vector<uint8_t> GetQueuedIdWithSerialBinaryProtocol::BuildPhrase()
 void GetQueuedIdWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.size() != kPhraseCount) {
-        throw ProtocolException("Attempted to get result of GetQueuedID before all responses were received", kFile, 38,
-                                "ValidateResponse");
+        throw ProtocolException(
+            "Attempted to get result of GetQueuedID before all responses were received", kFile, 38, "ValidateResponse");
     }
     for (size_t i = 0; i < responsePhrases_.size(); ++i) {
         std::vector<uint8_t> const& reply = responsePhrases_[i];
         if (reply.empty()) {
-            throw ProtocolException(fmt::format("Response phrase at index {} is empty", i), kFile, 44,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                fmt::format("Response phrase at index {} is empty", i), kFile, 44, "ValidateResponse");
         }
         if (reply.size() != kReplySize) {
             throw ProtocolException(
@@ -54,8 +48,8 @@ void GetQueuedIdWithSerialBinaryProtocol::ValidateResponse() const
                 "ValidateResponse");
         }
         if (reply[0] != 0x0C || reply[9] != 0x90 || reply[10] != 0x00) {
-            throw ProtocolException("Invalid ACK data received from reader after GetQueuedID command", kFile, 52,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                "Invalid ACK data received from reader after GetQueuedID command", kFile, 52, "ValidateResponse");
         }
     }
 }

@@ -13,7 +13,9 @@ char const* const kFile = "GetRadioFirmwareVersionWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetRadioFirmwareVersionWithSerialBinaryProtocol::GetRadioFirmwareVersionWithSerialBinaryProtocol(FirmwareVersionModuleType moduleType) : moduleType_(moduleType)
+GetRadioFirmwareVersionWithSerialBinaryProtocol::GetRadioFirmwareVersionWithSerialBinaryProtocol(
+    FirmwareVersionModuleType moduleType)
+    : moduleType_(moduleType)
 {
 }
 

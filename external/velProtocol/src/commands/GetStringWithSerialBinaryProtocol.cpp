@@ -15,7 +15,8 @@ char const* const kFile = "GetStringWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetStringWithSerialBinaryProtocol::GetStringWithSerialBinaryProtocol(GetStringIndex index) : index_(index)
+GetStringWithSerialBinaryProtocol::GetStringWithSerialBinaryProtocol(GetStringIndex index)
+    : index_(index)
 {
 }
 
@@ -25,7 +26,7 @@ bool GetStringWithSerialBinaryProtocol::ReverseSeekNullTerminator(std::vector<ui
 {
     if (reply.empty()) {
         throw ProtocolException("The byte array received by GetStringWithSerialBinaryProtocol is empty.", kFile, 81,
-                                "ReverseSeekNullTerminator");
+            "ReverseSeekNullTerminator");
     }
     for (size_t i = reply.size(); i > 0; --i) {
         if (reply[i - 1] == 0x00) {
@@ -45,9 +46,8 @@ bool GetStringWithSerialBinaryProtocol::HasCommandPhrase() const
     }
     // A reader that never terminates its string would otherwise be paged for ever.
     if (commandPhrasesHandedOut_ >= kMaxPages) {
-        throw ProtocolException(
-            fmt::format("The string read from the device did not end within {} pages.", kMaxPages), kFile, 67,
-            "HasCommandPhrase");
+        throw ProtocolException(fmt::format("The string read from the device did not end within {} pages.", kMaxPages),
+            kFile, 67, "HasCommandPhrase");
     }
     return true;
 }

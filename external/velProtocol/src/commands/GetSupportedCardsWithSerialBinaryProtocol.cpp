@@ -67,18 +67,18 @@ std::vector<uint8_t> GetSupportedCardsWithSerialBinaryProtocol::BuildPhrase()
 void GetSupportedCardsWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.empty()) {
-        throw ProtocolException("No response received from reader after GetSupportedCards command", kFile, 50,
-                                "ValidateResponse");
+        throw ProtocolException(
+            "No response received from reader after GetSupportedCards command", kFile, 50, "ValidateResponse");
     }
     for (size_t i = 0; i < responsePhrases_.size(); ++i) {
         std::vector<uint8_t> const& reply = responsePhrases_[i];
         if (reply.empty()) {
-            throw ProtocolException(fmt::format("Response phrase at index {} is empty", i), kFile, 56,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                fmt::format("Response phrase at index {} is empty", i), kFile, 56, "ValidateResponse");
         }
         if (!Matches(reply, 0, {0x09, 0x04}) || !Matches(reply, 11, {0x90})) {
-            throw ProtocolException("Invalid ACK data received from reader after GetSupportedCards command", kFile, 61,
-                                    "ValidateResponse");
+            throw ProtocolException(
+                "Invalid ACK data received from reader after GetSupportedCards command", kFile, 61, "ValidateResponse");
         }
     }
 }

@@ -13,16 +13,11 @@ char const* const kFile = "GetSystemUptimeWithSerialBinaryProtocol";
 }
 } // namespace
 
-GetSystemUptimeWithSerialBinaryProtocol::GetSystemUptimeWithSerialBinaryProtocol()
-{
-}
+GetSystemUptimeWithSerialBinaryProtocol::GetSystemUptimeWithSerialBinaryProtocol() { }
 
 GetSystemUptimeWithSerialBinaryProtocol::~GetSystemUptimeWithSerialBinaryProtocol() = default;
 
-std::vector<uint8_t> GetSystemUptimeWithSerialBinaryProtocol::BuildPhrase()
-{
-    return {0xFA, 0x09, 0x06, 0x00, 0x00};
-}
+std::vector<uint8_t> GetSystemUptimeWithSerialBinaryProtocol::BuildPhrase() { return {0xFA, 0x09, 0x06, 0x00, 0x00}; }
 
 void GetSystemUptimeWithSerialBinaryProtocol::ValidateResponse() const
 {
@@ -42,8 +37,8 @@ void GetSystemUptimeWithSerialBinaryProtocol::ValidateResponse() const
 uint32_t GetSystemUptimeWithSerialBinaryProtocol::GetResult() const
 {
     std::vector<uint8_t> const& reply = responsePhrases_.front();
-    return static_cast<uint32_t>(reply[2]) | (static_cast<uint32_t>(reply[3]) << 8) |
-           (static_cast<uint32_t>(reply[4]) << 16) | (static_cast<uint32_t>(reply[5]) << 24);
+    return static_cast<uint32_t>(reply[2]) | (static_cast<uint32_t>(reply[3]) << 8)
+        | (static_cast<uint32_t>(reply[4]) << 16) | (static_cast<uint32_t>(reply[5]) << 24);
 }
 
 } // namespace VelProtocol

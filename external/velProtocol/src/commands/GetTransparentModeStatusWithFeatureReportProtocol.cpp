@@ -46,16 +46,19 @@ void GetTransparentModeStatusWithFeatureReportProtocol::ValidateResponse() const
 TransparentModeStatusInformation GetTransparentModeStatusWithFeatureReportProtocol::GetResult() const
 {
     std::vector<uint8_t> const& reply =
-        RequireFeatureReportReply(responsePhrases_, kFeatureReportPhraseSize,
-                                  "GetTransparentModeStatusWithFeatureReportProtocol", 50, "GetResult");
+        RequireFeatureReportReply(responsePhrases_, 0, "GetTransparentModeStatusWithFeatureReportProtocol", 50,
+                                  "GetResult");
     TransparentModeStatusInformation result;
     if (reply == std::vector<uint8_t>(kFeatureReportPhraseSize, 0x00)) {
         return result;
     }
-    if (reply[0] != 0x8C || reply[1] != 0x00) {
+    // A reply too short to hold the header is not an acknowledgement either.
+    if (reply.size() < 2 || reply[0] != 0x8C || reply[1] != 0x00) {
         throw ProtocolException("Invalid ACK data has been received.",
                                 "GetTransparentModeStatusWithFeatureReportProtocol", 55, "GetResult");
     }
+    RequireFeatureReportReply(responsePhrases_, 4, "GetTransparentModeStatusWithFeatureReportProtocol", 50,
+                              "GetResult");
     result.Supported = 1;
     result.State = static_cast<TransparentModeState>(reply[2]);
     result.Status = static_cast<TransparentModeStatus>(reply[3]);

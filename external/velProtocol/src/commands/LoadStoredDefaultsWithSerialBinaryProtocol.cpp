@@ -13,9 +13,7 @@ char const* const kFile = "LoadStoredDefaultsWithSerialBinaryProtocol";
 }
 } // namespace
 
-LoadStoredDefaultsWithSerialBinaryProtocol::LoadStoredDefaultsWithSerialBinaryProtocol()
-{
-}
+LoadStoredDefaultsWithSerialBinaryProtocol::LoadStoredDefaultsWithSerialBinaryProtocol() { }
 
 LoadStoredDefaultsWithSerialBinaryProtocol::~LoadStoredDefaultsWithSerialBinaryProtocol() = default;
 

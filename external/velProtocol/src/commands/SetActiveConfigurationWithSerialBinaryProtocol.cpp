@@ -13,7 +13,8 @@ char const* const kFile = "SetActiveConfigurationWithSerialBinaryProtocol";
 }
 } // namespace
 
-SetActiveConfigurationWithSerialBinaryProtocol::SetActiveConfigurationWithSerialBinaryProtocol(uint8_t configuration) : configuration_(configuration)
+SetActiveConfigurationWithSerialBinaryProtocol::SetActiveConfigurationWithSerialBinaryProtocol(uint8_t configuration)
+    : configuration_(configuration)
 {
 }
 

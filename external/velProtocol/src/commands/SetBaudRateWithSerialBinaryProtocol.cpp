@@ -13,7 +13,8 @@ char const* const kFile = "SetBaudRateWithSerialBinaryProtocol";
 }
 } // namespace
 
-SetBaudRateWithSerialBinaryProtocol::SetBaudRateWithSerialBinaryProtocol(SerialReaderBaudRate code) : code_(code)
+SetBaudRateWithSerialBinaryProtocol::SetBaudRateWithSerialBinaryProtocol(SerialReaderBaudRate code)
+    : code_(code)
 {
 }
 

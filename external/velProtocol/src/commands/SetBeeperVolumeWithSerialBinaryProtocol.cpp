@@ -13,7 +13,8 @@ char const* const kFile = "SetBeeperVolumeWithSerialBinaryProtocol";
 }
 } // namespace
 
-SetBeeperVolumeWithSerialBinaryProtocol::SetBeeperVolumeWithSerialBinaryProtocol(BeepVolume volume) : volume_(volume)
+SetBeeperVolumeWithSerialBinaryProtocol::SetBeeperVolumeWithSerialBinaryProtocol(BeepVolume volume)
+    : volume_(volume)
 {
 }
 

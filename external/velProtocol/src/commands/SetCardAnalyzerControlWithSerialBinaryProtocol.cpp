@@ -13,7 +13,9 @@ char const* const kFile = "SetCardAnalyzerControlWithSerialBinaryProtocol";
 }
 } // namespace
 
-SetCardAnalyzerControlWithSerialBinaryProtocol::SetCardAnalyzerControlWithSerialBinaryProtocol(CardAnalyzerControlParameter parameter) : parameter_(parameter)
+SetCardAnalyzerControlWithSerialBinaryProtocol::SetCardAnalyzerControlWithSerialBinaryProtocol(
+    CardAnalyzerControlParameter parameter)
+    : parameter_(parameter)
 {
 }
 

@@ -13,7 +13,9 @@ char const* const kFile = "SetConfigurationBlock1WithSerialBinaryProtocol";
 }
 } // namespace
 
-SetConfigurationBlock1WithSerialBinaryProtocol::SetConfigurationBlock1WithSerialBinaryProtocol(ReaderConfigurationBlock1 const& block) : block_(block)
+SetConfigurationBlock1WithSerialBinaryProtocol::SetConfigurationBlock1WithSerialBinaryProtocol(
+    ReaderConfigurationBlock1 const& block)
+    : block_(block)
 {
 }
 

@@ -13,7 +13,9 @@ char const* const kFile = "SetConfigurationBlock2WithSerialBinaryProtocol";
 }
 } // namespace
 
-SetConfigurationBlock2WithSerialBinaryProtocol::SetConfigurationBlock2WithSerialBinaryProtocol(ReaderConfigurationBlock2 const& block) : block_(block)
+SetConfigurationBlock2WithSerialBinaryProtocol::SetConfigurationBlock2WithSerialBinaryProtocol(
+    ReaderConfigurationBlock2 const& block)
+    : block_(block)
 {
 }
 

@@ -13,7 +13,9 @@ char const* const kFile = "SetConfigurationBlock3WithSerialBinaryProtocol";
 }
 } // namespace
 
-SetConfigurationBlock3WithSerialBinaryProtocol::SetConfigurationBlock3WithSerialBinaryProtocol(ReaderConfigurationBlock3 const& block) : block_(block)
+SetConfigurationBlock3WithSerialBinaryProtocol::SetConfigurationBlock3WithSerialBinaryProtocol(
+    ReaderConfigurationBlock3 const& block)
+    : block_(block)
 {
 }
 

@@ -13,7 +13,9 @@ char const* const kFile = "SetConfigurationBlock4WithSerialBinaryProtocol";
 }
 } // namespace
 
-SetConfigurationBlock4WithSerialBinaryProtocol::SetConfigurationBlock4WithSerialBinaryProtocol(ReaderConfigurationBlock4 const& block) : block_(block)
+SetConfigurationBlock4WithSerialBinaryProtocol::SetConfigurationBlock4WithSerialBinaryProtocol(
+    ReaderConfigurationBlock4 const& block)
+    : block_(block)
 {
 }
 

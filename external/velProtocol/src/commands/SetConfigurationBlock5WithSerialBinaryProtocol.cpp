@@ -13,7 +13,9 @@ char const* const kFile = "SetConfigurationBlock5WithSerialBinaryProtocol";
 }
 } // namespace
 
-SetConfigurationBlock5WithSerialBinaryProtocol::SetConfigurationBlock5WithSerialBinaryProtocol(ReaderConfigurationBlock5 const& block) : block_(block)
+SetConfigurationBlock5WithSerialBinaryProtocol::SetConfigurationBlock5WithSerialBinaryProtocol(
+    ReaderConfigurationBlock5 const& block)
+    : block_(block)
 {
 }
 

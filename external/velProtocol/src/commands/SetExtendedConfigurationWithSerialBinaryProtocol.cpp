@@ -29,7 +29,8 @@ std::vector<uint8_t> WritePhrase(uint8_t p2, uint8_t const* data, size_t size)
 
 SetExtendedConfigurationWithSerialBinaryProtocol::SetExtendedConfigurationWithSerialBinaryProtocol(
     VelCommon::ExtendedConfiguration const& configuration, VelCommon::HashData const& hashData)
-    : configuration_(configuration.ToVector()), enhanceSecurityFirmwareState_(hashData.EnhanceSecurityFirmwareState)
+    : configuration_(configuration.ToVector())
+    , enhanceSecurityFirmwareState_(hashData.EnhanceSecurityFirmwareState)
 {
     std::copy(std::begin(hashData.FirstHashPart), std::end(hashData.FirstHashPart), std::begin(firstHashPart_));
     std::copy(std::begin(hashData.SecondHashPart), std::end(hashData.SecondHashPart), std::begin(secondHashPart_));
@@ -63,7 +64,7 @@ std::vector<uint8_t> SetExtendedConfigurationWithSerialBinaryProtocol::BuildPhra
         if (configuration_.size() != kImageSize) {
             throw ProtocolException(
                 fmt::format("The extended configuration serialises to {} bytes but the reader stores exactly 128 bytes",
-                            configuration_.size()),
+                    configuration_.size()),
                 kFile, 47, "NextCommandPhrase");
         }
         return WritePhrase(0x00, configuration_.data(), configuration_.size());
@@ -84,12 +85,12 @@ void SetExtendedConfigurationWithSerialBinaryProtocol::ValidateResponse() const
 {
     if (responsePhrases_.empty()) {
         throw ProtocolException("No response has been received from reader after SetExtendedConfiguration command",
-                                kFile, 56, "ValidateResponse");
+            kFile, 56, "ValidateResponse");
     }
     for (std::vector<uint8_t> const& reply : responsePhrases_) {
         if (reply.size() != 3 || !Matches(reply, 0, {0x8A, 0x90, 0x00})) {
             throw ProtocolException("Invalid ACK data received from reader after SetExtendedConfiguration command",
-                                    kFile, 62, "ValidateResponse");
+                kFile, 62, "ValidateResponse");
         }
     }
 }

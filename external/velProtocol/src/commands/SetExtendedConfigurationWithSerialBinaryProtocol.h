@@ -18,8 +18,8 @@ namespace VelProtocol {
 /// their length.
 class SetExtendedConfigurationWithSerialBinaryProtocol : public SerialBinaryCommand {
 public:
-    SetExtendedConfigurationWithSerialBinaryProtocol(VelCommon::ExtendedConfiguration const& configuration,
-                                                     VelCommon::HashData const& hashData);
+    SetExtendedConfigurationWithSerialBinaryProtocol(
+        VelCommon::ExtendedConfiguration const& configuration, VelCommon::HashData const& hashData);
     ~SetExtendedConfigurationWithSerialBinaryProtocol() override;
 
     /// True while fewer than 1 + the hash parts to send were handed out.

@@ -14,21 +14,16 @@ constexpr int kPhraseCount = 2;
 }
 } // namespace
 
-SetLuidWithSerialBinaryProtocol::SetLuidWithSerialBinaryProtocol(uint16_t luid) : luid_(luid)
+SetLuidWithSerialBinaryProtocol::SetLuidWithSerialBinaryProtocol(uint16_t luid)
+    : luid_(luid)
 {
 }
 
 SetLuidWithSerialBinaryProtocol::~SetLuidWithSerialBinaryProtocol() = default;
 
-bool SetLuidWithSerialBinaryProtocol::HasCommandPhrase() const
-{
-    return commandPhrasesHandedOut_ < kPhraseCount;
-}
+bool SetLuidWithSerialBinaryProtocol::HasCommandPhrase() const { return commandPhrasesHandedOut_ < kPhraseCount; }
 
-bool SetLuidWithSerialBinaryProtocol::ExpectsResponsePhrase() const
-{
-    return responsePhrasesAdded_ < kPhraseCount;
-}
+bool SetLuidWithSerialBinaryProtocol::ExpectsResponsePhrase() const { return responsePhrasesAdded_ < kPhraseCount; }
 
 std::vector<uint8_t> SetLuidWithSerialBinaryProtocol::BuildPhrase()
 {

@@ -13,7 +13,8 @@ char const* const kFile = "WriteConfigurationWithSerialBinaryProtocol";
 }
 } // namespace
 
-WriteConfigurationWithSerialBinaryProtocol::WriteConfigurationWithSerialBinaryProtocol(bool writeLuidToFlash) : writeLuidToFlash_(writeLuidToFlash)
+WriteConfigurationWithSerialBinaryProtocol::WriteConfigurationWithSerialBinaryProtocol(bool writeLuidToFlash)
+    : writeLuidToFlash_(writeLuidToFlash)
 {
 }
 

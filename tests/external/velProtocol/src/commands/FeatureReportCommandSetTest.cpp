@@ -416,9 +416,17 @@ std::vector<FailureCase> const kFailureCases = {
      "Invalid response phrase size. Expected 8 bytes."},
     {"status wrong operation", {P({0x8C, 0x01})}, EXECUTED0(GetTransparentModeStatusWithFeatureReportProtocol, GetResult),
      kStatus, "GetResult", 55, "Invalid ACK data has been received."},
-    {"status result from a short reply", {Bytes{0x8C, 0x00, 0x01, 0x02}},
+    {"status result from a reply too short for the state and status", {Bytes{0x8C, 0x00, 0x01}},
      EXECUTED0(GetTransparentModeStatusWithFeatureReportProtocol, GetResult), kStatus, "GetResult", 50,
-     ShortReply(kStatus, 8, 4)},
+     ShortReply(kStatus, 4, 3)},
+    {"status result from a short reply with another header", {Bytes{0x8C, 0x01, 0x01, 0x02}},
+     EXECUTED0(GetTransparentModeStatusWithFeatureReportProtocol, GetResult), kStatus, "GetResult", 55,
+     "Invalid ACK data has been received."},
+    {"status result from a one-byte reply", {Bytes{0x8C}},
+     EXECUTED0(GetTransparentModeStatusWithFeatureReportProtocol, GetResult), kStatus, "GetResult", 55,
+     "Invalid ACK data has been received."},
+    {"status result without reply", {}, UNEXECUTED0(GetTransparentModeStatusWithFeatureReportProtocol, GetResult),
+     kStatus, "GetResult", 50, NoReply(kStatus)},
     // SetBeeperVolume, SetCardAnalyzerControl
     {"volume write without reply", {}, UNEXECUTED(SetBeeperVolumeWithFeatureReportProtocol, ValidateResponse,
                                                   BeepVolume::Level1),
@@ -674,6 +682,15 @@ std::vector<ResultCase> const kResultCases = {
          EXPECT_EQ(r.Supported, 1);
          EXPECT_EQ(static_cast<int>(r.State), 1);
          EXPECT_EQ(static_cast<int>(r.Status), 2);
+     }},
+    {"transparent mode status from a 4-byte acknowledgement", {Bytes{0x8C, 0x00, 0x03, 0x04}},
+     [](ScriptedTransport& t) {
+         GetTransparentModeStatusWithFeatureReportProtocol c;
+         c.Execute(t);
+         TransparentModeStatusInformation const r = c.GetResult();
+         EXPECT_EQ(r.Supported, 1);
+         EXPECT_EQ(static_cast<int>(r.State), 3);
+         EXPECT_EQ(static_cast<int>(r.Status), 4);
      }},
     {"volume acknowledgement echoes the read code", {P({0x8C, 0x06})},
      [](ScriptedTransport& t) {

@@ -532,6 +532,19 @@ TEST(FeatureReportExtendedConfiguration, ChecksTheStoredPages)
          },
          kGetExtended, "ValidateResponse", 57,
          "Invalid response has been received from reader while executing GetExtendedConfiguration command"},
+        {"result of a short page, unchecked", {},
+         [](ScriptedTransport& t) {
+             std::vector<Bytes> pages = Pages(ExtendedImage());
+             pages[9].pop_back();
+             t.QueueReplies(pages);
+             GetExtendedConfigurationWithFeatureReportProtocol c;
+             c.Execute(t);
+             (void)c.GetResult();
+         },
+         kGetExtended, "GetResult", 84, ShortReply(kGetExtended, 8, 7)},
+        {"result without the exchange", {},
+         [](ScriptedTransport&) { (void)GetExtendedConfigurationWithFeatureReportProtocol{}.GetResult(); },
+         kGetExtended, "GetResult", 84, NoReply(kGetExtended)},
         {"a further phrase after the last", {},
          [](ScriptedTransport& t) {
              VelCommon::ExtendedConfiguration const configuration =

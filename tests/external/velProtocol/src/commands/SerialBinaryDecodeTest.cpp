@@ -46,10 +46,7 @@ std::string Hex(uint8_t const* data, size_t size)
     return text;
 }
 
-std::string Hex(Bytes const& bytes)
-{
-    return Hex(bytes.data(), bytes.size());
-}
+std::string Hex(Bytes const& bytes) { return Hex(bytes.data(), bytes.size()); }
 
 /// Runs the command's exchange and check, then renders what GetResult gives
 /// (or the failure a getter throws).
@@ -94,15 +91,9 @@ auto const kCard = [](GetCardDataWithSerialBinaryProtocol const& c) {
 };
 auto const kText = [](auto const& c) { return c.GetResult(); };
 
-std::string Zeros(size_t count)
-{
-    return Hex(Bytes(count, 0x00));
-}
+std::string Zeros(size_t count) { return Hex(Bytes(count, 0x00)); }
 
-Bytes Header(uint8_t bits)
-{
-    return {0x0C, 0x22, 0x11, bits, 0, 0, 0, 0, 0, 0x90, 0x00};
-}
+Bytes Header(uint8_t bits) { return {0x0C, 0x22, 0x11, bits, 0, 0, 0, 0, 0, 0x90, 0x00}; }
 
 Bytes DataReply(uint8_t first)
 {
@@ -115,10 +106,7 @@ Bytes DataReply(uint8_t first)
     return reply;
 }
 
-Bytes Queued(uint8_t first)
-{
-    return DataReply(first);
-}
+Bytes Queued(uint8_t first) { return DataReply(first); }
 
 std::vector<DecodeCase> Cases()
 {
@@ -141,53 +129,52 @@ std::vector<DecodeCase> Cases()
 
     return {
         {"Active configuration word is big-endian",
-         Decoded<GetActiveConfigurationWithSerialBinaryProtocol>([](auto const& c) {
-             ActiveConfigurationInformation const r = c.GetResult();
-             uint16_t const word = r.WordValue;
-             return fmt::format("{} {} {:04X} {}", r.FirstValue, r.ConfigurationCount, word, r.LastValue);
-         }),
-         {{0x09, 0x01, 0x02, 0x04, 0xFF, 0x01, 0x02, 0x03, 0x90, 0x00}}, "2 4 0102 3"},
+            Decoded<GetActiveConfigurationWithSerialBinaryProtocol>([](auto const& c) {
+                ActiveConfigurationInformation const r = c.GetResult();
+                uint16_t const word = r.WordValue;
+                return fmt::format("{} {} {:04X} {}", r.FirstValue, r.ConfigurationCount, word, r.LastValue);
+            }),
+            {{0x09, 0x01, 0x02, 0x04, 0xFF, 0x01, 0x02, 0x03, 0x90, 0x00}}, "2 4 0102 3"},
         {"LUID last four bytes reversed", Decoded<GetLuidWithSerialBinaryProtocol>([](auto const& c) {
              LuidResponseInformation const r = c.GetResult();
              return Hex(r.Luid, sizeof(r.Luid));
          }),
-         {{0x05, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x90, 0x00}}, "11 22 33 44 88 77 66 55"},
-        {"Uptime little-endian",
-         Decoded<GetSystemUptimeWithSerialBinaryProtocol>([](auto const& c) { return fmt::format("{:08X}", c.GetResult()); }),
-         {{0x09, 0x06, 0x78, 0x56, 0x34, 0x12, 0x90, 0x00}}, "12345678"},
-        {"Analyzer status little-endian",
-         Decoded<GetCardAnalyzerStatusWithSerialBinaryProtocol>(
-             [](auto const& c) { return fmt::format("{:04X}", c.GetResult()); }),
-         {{0x0C, 0x34, 0x12, 0x90, 0x00}}, "1234"},
-        {"Supported cards end on a zero code",
-         Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
+            {{0x05, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x90, 0x00}}, "11 22 33 44 88 77 66 55"},
+        {"Uptime little-endian", Decoded<GetSystemUptimeWithSerialBinaryProtocol>([](auto const& c) {
+             return fmt::format("{:08X}", c.GetResult());
+         }),
+            {{0x09, 0x06, 0x78, 0x56, 0x34, 0x12, 0x90, 0x00}}, "12345678"},
+        {"Analyzer status little-endian", Decoded<GetCardAnalyzerStatusWithSerialBinaryProtocol>([](auto const& c) {
+             return fmt::format("{:04X}", c.GetResult());
+         }),
+            {{0x0C, 0x34, 0x12, 0x90, 0x00}}, "1234"},
+        {"Supported cards end on a zero code", Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
              std::string text;
              for (uint16_t const code : c.GetResult()) {
                  text += fmt::format("{:04X};", code);
              }
              return text;
          }),
-         {{0x09, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}}, "0001;0002;"},
+            {{0x09, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}}, "0001;0002;"},
         {"Supported cards end mark across two codes",
-         Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
+            Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
+                std::string text;
+                for (uint16_t const code : c.GetResult()) {
+                    text += fmt::format("{:04X};", code);
+                }
+                return text;
+            }),
+            {{0x09, 0x04, 0x00, 0x01, 0x00, 0x00, 0x01, 0x03, 0x00, 0x04, 0x00, 0x90, 0x00}}, "0001;0100;0003;0004;"},
+        {"Supported cards over two pages", Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
              std::string text;
              for (uint16_t const code : c.GetResult()) {
                  text += fmt::format("{:04X};", code);
              }
              return text;
          }),
-         {{0x09, 0x04, 0x00, 0x01, 0x00, 0x00, 0x01, 0x03, 0x00, 0x04, 0x00, 0x90, 0x00}}, "0001;0100;0003;0004;"},
-        {"Supported cards over two pages",
-         Decoded<GetSupportedCardsWithSerialBinaryProtocol>([](auto const& c) {
-             std::string text;
-             for (uint16_t const code : c.GetResult()) {
-                 text += fmt::format("{:04X};", code);
-             }
-             return text;
-         }),
-         {{0x09, 0x04, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x90, 0x00},
-          {0x09, 0x04, 0x01, 0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}},
-         "0201;0403;0605;0807;1234;"},
+            {{0x09, 0x04, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x90, 0x00},
+                {0x09, 0x04, 0x01, 0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}},
+            "0201;0403;0605;0807;1234;"},
         {"Installed hardware bit positions", Decoded<GetInstalledHardwareWithSerialBinaryProtocol>([](auto const& c) {
              InstalledHardwareInformation const r = c.GetResult();
              std::string text = "supported";
@@ -200,72 +187,76 @@ std::vector<DecodeCase> Cases()
              }
              return text;
          }),
-         {{0x09, 0x05, 0x40, 0xFF, 0xFF, 0xFF, 0x81, 0x02, 0xFF, 0xFF, 0x90, 0x00}}, "supported 1 8 10 installed 7"},
+            {{0x09, 0x05, 0x40, 0xFF, 0xFF, 0xFF, 0x81, 0x02, 0xFF, 0xFF, 0x90, 0x00}}, "supported 1 8 10 installed 7"},
         {"Analyzer data reversed, 12 bits", Analyzer(1),
-         {Header(12), {0x0C, 0xAA, 0xBB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x90, 0x00}},
-         "[1122 12 " + Zeros(30) + " BB AA]"},
+            {Header(12), {0x0C, 0xAA, 0xBB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x90, 0x00}},
+            "[1122 12 " + Zeros(30) + " BB AA]"},
         {"Analyzer data 255 bits over four replies", Analyzer(1),
-         {Header(255), DataReply(1), DataReply(9), DataReply(17), DataReply(25)}, "[1122 255 " + reversed + "]"},
+            {Header(255), DataReply(1), DataReply(9), DataReply(17), DataReply(25)}, "[1122 255 " + reversed + "]"},
         {"Analyzer empty card between two", Analyzer(3),
-         {Header(12), DataReply(0x10), Header(0), Header(9), DataReply(0x20)},
-         "[1122 12 " + Zeros(30) + " 11 10][1122 0 " + Zeros(32) + "][1122 9 " + Zeros(30) + " 21 20]"},
+            {Header(12), DataReply(0x10), Header(0), Header(9), DataReply(0x20)},
+            "[1122 12 " + Zeros(30) + " 11 10][1122 0 " + Zeros(32) + "][1122 9 " + Zeros(30) + " 21 20]"},
         {"Card data size 1", Decoded<GetCardDataWithSerialBinaryProtocol>(kCard, small),
-         {{0x00, 0x00, 0x1A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x90, 0x00}},
-         "26 bits 11 22 33 44 55 66 77 88 " + Zeros(24)},
+            {{0x00, 0x00, 0x1A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x90, 0x00}},
+            "26 bits 11 22 33 44 55 66 77 88 " + Zeros(24)},
         {"Card data size 2", Decoded<GetCardDataWithSerialBinaryProtocol>(kCard, large), {largeCard},
-         "255 bits " + largeData},
+            "255 bits " + largeData},
         {"No card is an empty card whatever else it carries",
-         Decoded<GetCardDataWithSerialBinaryProtocol>(kCard, small),
-         {{0x00, 0x00, 0x1A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x6A, 0x82}},
-         "0 bits " + Zeros(32)},
+            Decoded<GetCardDataWithSerialBinaryProtocol>(kCard, small),
+            {{0x00, 0x00, 0x1A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x6A, 0x82}},
+            "0 bits " + Zeros(32)},
         {"ESN keeps non-zero bytes after each acknowledge", Decoded<GetESNWithSerialBinaryProtocol>(kText),
-         {{0x08, 0x41, 0x42, 0x00, 0x43},
-          {0x08, 0x41, 0x42, 0x00, 0x43},
-          {0x08, 0x41, 0x42, 0x00, 0x43},
-          {0x08, 0x41, 0x42, 0x00, 0x43},
-          {0x08, 0x41, 0x42, 0x00, 0x43}},
-         "ABCABCABCABCABC"},
+            {{0x08, 0x41, 0x42, 0x00, 0x43}, {0x08, 0x41, 0x42, 0x00, 0x43}, {0x08, 0x41, 0x42, 0x00, 0x43},
+                {0x08, 0x41, 0x42, 0x00, 0x43}, {0x08, 0x41, 0x42, 0x00, 0x43}},
+            "ABCABCABCABCABC"},
         {"Part number", Decoded<GetPartNumberWithSerialBinaryProtocol>(kText),
-         {{0x0C, 'P', 'N', '-', '1', '2', '3', '4', '-'}, {0x0C, '5', '6'}, {0x0C, 0x00, 0x00}}, "PN-1234-56"},
+            {{0x0C, 'P', 'N', '-', '1', '2', '3', '4', '-'}, {0x0C, '5', '6'}, {0x0C, 0x00, 0x00}}, "PN-1234-56"},
         {"Part number reply of 10 bytes fails in GetResult", Decoded<GetPartNumberWithSerialBinaryProtocol>(kText),
-         {{0x0C, 'P', 'N', '-', '1', '2', '3', '4', '-', '5'}, {0x0C}, {0x0C}},
-         "error GetResult:62 Expected 1-byte ACK and an 8 byte part number in response phrase but received 10 bytes"},
+            {{0x0C, 'P', 'N', '-', '1', '2', '3', '4', '-', '5'}, {0x0C}, {0x0C}},
+            "error GetResult:62 Expected 1-byte ACK and an 8 byte part number in response phrase but received 10 "
+            "bytes"},
         {"String drops every 0x0C byte", Decoded<GetStringWithSerialBinaryProtocol>(kText, GetStringIndex::String1),
-         {{0x0C, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x0C, 0x57}, {0x0C, 0x21, 0x00}}, "HelloW!"},
+            {{0x0C, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x0C, 0x57}, {0x0C, 0x21, 0x00}}, "HelloW!"},
         {"String stops at the first zero", Decoded<GetStringWithSerialBinaryProtocol>(kText, GetStringIndex::String2),
-         {{0x0C, 0x41, 0x00, 0x42, 0x00}}, "A"},
-        {"Queued ID", Decoded<GetQueuedIdWithSerialBinaryProtocol>([](auto const& c) {
-             QueuedIdInformation const r = c.GetResult();
-             uint16_t const value = r.Value;
-             return fmt::format("{} | {:04X} {:02X} {:02X} {:02X}", Hex(r.CardData, sizeof(r.CardData)), value,
-                                r.ByteA, r.ByteB, r.ByteC);
-         }, QueuedIdFlagParameters::None),
-         {Queued(1), Queued(9), Queued(17), Queued(25),
-          {0x0C, 0x34, 0x12, 0xA1, 0xB2, 0xEE, 0xEE, 0xEE, 0xC3, 0x90, 0x00}},
-         largeData + " | 1234 A1 B2 C3"},
-        {"Firmware version", Decoded<GetControlFirmwareVersionWithSerialBinaryProtocol>([](auto const& c) {
-             MicrocontrollerFirmwareVersion const r = c.GetResult();
-             return fmt::format("{} kind {} module {}", Hex(r.VersionBytes, 4), r.FirmwareKind, r.ModuleType);
-         }, static_cast<FirmwareVersionModuleType>(2)),
-         {{0x09, 0x03, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0x90, 0x00}}, "01 02 03 04 kind 0 module 2"},
+            {{0x0C, 0x41, 0x00, 0x42, 0x00}}, "A"},
+        {"Queued ID",
+            Decoded<GetQueuedIdWithSerialBinaryProtocol>(
+                [](auto const& c) {
+                    QueuedIdInformation const r = c.GetResult();
+                    uint16_t const value = r.Value;
+                    return fmt::format("{} | {:04X} {:02X} {:02X} {:02X}", Hex(r.CardData, sizeof(r.CardData)), value,
+                        r.ByteA, r.ByteB, r.ByteC);
+                },
+                QueuedIdFlagParameters::None),
+            {Queued(1), Queued(9), Queued(17), Queued(25),
+                {0x0C, 0x34, 0x12, 0xA1, 0xB2, 0xEE, 0xEE, 0xEE, 0xC3, 0x90, 0x00}},
+            largeData + " | 1234 A1 B2 C3"},
+        {"Firmware version",
+            Decoded<GetControlFirmwareVersionWithSerialBinaryProtocol>(
+                [](auto const& c) {
+                    MicrocontrollerFirmwareVersion const r = c.GetResult();
+                    return fmt::format("{} kind {} module {}", Hex(r.VersionBytes, 4), r.FirmwareKind, r.ModuleType);
+                },
+                static_cast<FirmwareVersionModuleType>(2)),
+            {{0x09, 0x03, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0x90, 0x00}}, "01 02 03 04 kind 0 module 2"},
         {"Block 5 from bytes 1 to 8", Decoded<GetConfigurationBlock5WithSerialBinaryProtocol>([](auto const& c) {
              ReaderConfigurationBlock5 const r = c.GetResult();
              uint16_t const type = r.CardType;
              return fmt::format("{} {:04X} {}", r.DisableCardConfiguration, type, Hex(r.ToVector()));
          }),
-         {{0x01, 0x01, 0x34, 0x12, 0x00, 0x00, 0x00, 0x07, 0x08, 0x90, 0x00}}, "1 1234 01 34 12 00 00 00 07 08"},
-        {"Baud rate code",
-         Decoded<GetBaudRateWithSerialBinaryProtocol>(
-             [](auto const& c) { return std::to_string(static_cast<int>(c.GetResult())); }),
-         {{0x0D, 0x04}}, "4"},
-        {"Beeper volume read unchanged",
-         Decoded<GetBeeperVolumeWithSerialBinaryProtocol>(
-             [](auto const& c) { return std::to_string(static_cast<int>(c.GetResult())); }),
-         {{0x0C, 0x07}}, "7"},
+            {{0x01, 0x01, 0x34, 0x12, 0x00, 0x00, 0x00, 0x07, 0x08, 0x90, 0x00}}, "1 1234 01 34 12 00 00 00 07 08"},
+        {"Baud rate code", Decoded<GetBaudRateWithSerialBinaryProtocol>([](auto const& c) {
+             return std::to_string(static_cast<int>(c.GetResult()));
+         }),
+            {{0x0D, 0x04}}, "4"},
+        {"Beeper volume read unchanged", Decoded<GetBeeperVolumeWithSerialBinaryProtocol>([](auto const& c) {
+             return std::to_string(static_cast<int>(c.GetResult()));
+         }),
+            {{0x0C, 0x07}}, "7"},
     };
 }
 
-class SerialBinaryDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+class SerialBinaryDecodeTest : public ::testing::TestWithParam<DecodeCase> { };
 
 TEST_P(SerialBinaryDecodeTest, DecodesReply)
 {
@@ -277,7 +268,7 @@ TEST_P(SerialBinaryDecodeTest, DecodesReply)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SerialBinaryDecodeTest, ::testing::ValuesIn(Cases()),
-                         [](auto const& info) { return TestName(info.param.label); });
+    [](auto const& info) { return TestName(info.param.label); });
 
 TEST(SerialBinaryCardDataTest, BitCountWithoutReplyFails)
 {
@@ -304,8 +295,7 @@ TEST(SerialBinaryCardDataTest, ResultNeverReadsPastShortReply)
         Bytes const data = command.GetResult();
         ASSERT_EQ(data.size(), 32u);
         size_t const copied = reply.size() >= 8 ? std::min<size_t>(reply.size() - 7, 32) : 0;
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(copied)),
-                  Bytes(copied, 0x01));
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(copied)), Bytes(copied, 0x01));
         EXPECT_EQ(Bytes(data.begin() + static_cast<std::ptrdiff_t>(copied), data.end()), Bytes(32 - copied, 0x00));
     }
 }
@@ -325,7 +315,7 @@ TEST(SerialBinaryQueuedIdTest, ShortRepliesFailInGetResult)
             FAIL() << "reply " << shortIndex;
         } catch (ProtocolException const& e) {
             EXPECT_EQ(e.GetMessage(),
-                      "GetQueuedIdWithSerialBinaryProtocol::GetResult called before all response phrases were added");
+                "GetQueuedIdWithSerialBinaryProtocol::GetResult called before all response phrases were added");
             EXPECT_EQ(e.GetLine(), 66);
             EXPECT_EQ(e.GetFunction(), "GetResult");
         }

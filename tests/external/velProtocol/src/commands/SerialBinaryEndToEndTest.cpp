@@ -153,8 +153,8 @@ TEST_F(SerialBinaryEndToEndTest, LuidTimeoutReportedByReader)
     timeout.sw2 = 0x00;
     reader_.SetShapingFor(0x06, timeout);
     SetLuidWithSerialBinaryProtocol write(0x0001);
-    EXPECT_EQ(Run(write),
-              "Reader reports a timeout error (no followup within 100ms => 0x6B) after sending SetLuid command");
+    EXPECT_EQ(
+        Run(write), "Reader reports a timeout error (no followup within 100ms => 0x6B) after sending SetLuid command");
 }
 
 TEST_F(SerialBinaryEndToEndTest, SilentReaderFailsEveryCommandWithItsOwnMessage)
@@ -177,7 +177,7 @@ TEST_F(SerialBinaryEndToEndTest, SilentReaderFailsEveryCommandWithItsOwnMessage)
     EXPECT_EQ(Run(text), "The byte array received by GetStringWithSerialBinaryProtocol is empty.");
     GetExtendedConfigurationWithSerialBinaryProtocol extended;
     EXPECT_EQ(Run(extended),
-              "Invalid ACK data received from reader for Data header while executing GetExtendedConfiguration command");
+        "Invalid ACK data received from reader for Data header while executing GetExtendedConfiguration command");
     // One frame per command: none of them asked again.
     EXPECT_EQ(reader_.Frames().size(), 5u);
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "SerialBinaryTestSupport.h"
+#include "commands/CopyConfigurationWithSerialBinaryProtocol.h"
 #include "commands/GetCardAnalyzerDataWithSerialBinaryProtocol.h"
 #include "commands/GetExtendedConfigurationWithSerialBinaryProtocol.h"
 #include "commands/GetStringWithSerialBinaryProtocol.h"
@@ -35,12 +37,12 @@ Bytes const kEmptyImage = [] {
 struct PagingCase {
     std::string label;
     Run run;
-    Bytes page;       // answered to every phrase
-    size_t frames;    // phrases sent before the exchange ends
+    Bytes page; // answered to every phrase
+    size_t frames; // phrases sent before the exchange ends
     std::optional<Failure> failure;
 };
 
-class SerialBinaryPagingTest : public ::testing::TestWithParam<PagingCase> {};
+class SerialBinaryPagingTest : public ::testing::TestWithParam<PagingCase> { };
 
 TEST_P(SerialBinaryPagingTest, EndsPaging)
 {
@@ -59,62 +61,59 @@ TEST_P(SerialBinaryPagingTest, EndsPaging)
 
 PagingCase const kPagingCases[] = {
     {"String that never terminates", ExchangeAndCheck<GetStringWithSerialBinaryProtocol>(GetStringIndex::String1),
-     {0x0C, 0x41, 0x42}, 256,
-     Failure{"The string read from the device did not end within 256 pages.", 67, "HasCommandPhrase",
-             "GetStringWithSerialBinaryProtocol"}},
+        {0x0C, 0x41, 0x42}, 256,
+        Failure{"The string read from the device did not end within 256 pages.", 67, "HasCommandPhrase",
+            "GetStringWithSerialBinaryProtocol"}},
     {"String terminated at once", ExchangeAndCheck<GetStringWithSerialBinaryProtocol>(GetStringIndex::String1),
-     {0x0C, 0x41, 0x00}, 1, std::nullopt},
+        {0x0C, 0x41, 0x00}, 1, std::nullopt},
     {"String error word ends paging", ExchangeAndCheck<GetStringWithSerialBinaryProtocol>(GetStringIndex::String8),
-     {0x67, 0x00}, 1,
-     Failure{"Provided index is invalid - out of range for Get String command", 56, "ValidateResponse",
-             "GetStringWithSerialBinaryProtocol"}},
+        {0x67, 0x00}, 1,
+        Failure{"Provided index is invalid - out of range for Get String command", 56, "ValidateResponse",
+            "GetStringWithSerialBinaryProtocol"}},
     {"Cards without end mark", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(),
-     {0x09, 0x04, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x90, 0x00}, 256,
-     Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
-             "GetSupportedCardsWithSerialBinaryProtocol"}},
+        {0x09, 0x04, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x90, 0x00}, 256,
+        Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
+            "GetSupportedCardsWithSerialBinaryProtocol"}},
     {"Cards pages too short for an end mark", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(),
-     {0x09, 0x04, 0x00, 0x00, 0x00}, 256,
-     Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
-             "GetSupportedCardsWithSerialBinaryProtocol"}},
+        {0x09, 0x04, 0x00, 0x00, 0x00}, 256,
+        Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
+            "GetSupportedCardsWithSerialBinaryProtocol"}},
     {"Cards end mark", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(),
-     {0x09, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}, 1, std::nullopt},
+        {0x09, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}, 1, std::nullopt},
     {"Cards end mark in byte 2 and the first code", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(),
-     {0x09, 0x04, 0x00, 0x00, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x90, 0x00}, 1, std::nullopt},
+        {0x09, 0x04, 0x00, 0x00, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x90, 0x00}, 1, std::nullopt},
     {"Cards zero pair in the status word is no end mark", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(),
-     {0x09, 0x04, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x00, 0x00, 0x00}, 256,
-     Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
-             "GetSupportedCardsWithSerialBinaryProtocol"}},
+        {0x09, 0x04, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x00, 0x00, 0x00}, 256,
+        Failure{"The supported card list read from the device did not end within 256 pages.", 45, "HasCommandPhrase",
+            "GetSupportedCardsWithSerialBinaryProtocol"}},
     {"Cards silent reader", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(), {}, 1,
-     Failure{"Response phrase at index 0 is empty", 56, "ValidateResponse",
-             "GetSupportedCardsWithSerialBinaryProtocol"}},
+        Failure{"Response phrase at index 0 is empty", 56, "ValidateResponse",
+            "GetSupportedCardsWithSerialBinaryProtocol"}},
     {"Cards bare status word", ExchangeAndCheck<GetSupportedCardsWithSerialBinaryProtocol>(), {0x6D, 0x00}, 1,
-     Failure{"Invalid ACK data received from reader after GetSupportedCards command", 61, "ValidateResponse",
-             "GetSupportedCardsWithSerialBinaryProtocol"}},
+        Failure{"Invalid ACK data received from reader after GetSupportedCards command", 61, "ValidateResponse",
+            "GetSupportedCardsWithSerialBinaryProtocol"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paging, SerialBinaryPagingTest, ::testing::ValuesIn(kPagingCases),
-                         [](auto const& info) { return TestName(info.param.label); });
+    [](auto const& info) { return TestName(info.param.label); });
 
 // ---------------------------------------------------------------- card analyzer
 
 TEST(SerialBinaryCardAnalyzerTest, PhrasesFollowEachCardsBitCount)
 {
     // Cards of 0, 12 and 255 bits: a header each, then 0, 1 and 4 data phrases.
-    auto header = [](uint8_t type, uint8_t bits) {
-        return Bytes{0x0C, type, 0x00, bits, 0, 0, 0, 0, 0, 0x90, 0x00};
-    };
+    auto header = [](uint8_t type, uint8_t bits) { return Bytes{0x0C, type, 0x00, bits, 0, 0, 0, 0, 0, 0x90, 0x00}; };
     auto data = [](uint8_t fill) { return Bytes{0x0C, fill, fill, fill, fill, fill, fill, fill, fill, 0x90, 0x00}; };
     ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
-    transport.QueueReplies({header(1, 0), header(2, 12), data(0xA1), header(3, 255), data(1), data(2), data(3),
-                            data(4)});
+    transport.QueueReplies(
+        {header(1, 0), header(2, 12), data(0xA1), header(3, 255), data(1), data(2), data(3), data(4)});
     GetCardAnalyzerDataWithSerialBinaryProtocol command(3, std::vector<CardAnalyzerData>(3));
     command.Execute(transport);
     command.ValidateResponse();
 
     std::vector<Bytes> const expected{{0xFA, 0x0C, 0x09, 0x00, 0x00}, {0xFA, 0x0C, 0x09, 0x01, 0x00},
-                                      {0xFA, 0x0C, 0x09, 0x01, 0x01}, {0xFA, 0x0C, 0x09, 0x02, 0x00},
-                                      {0xFA, 0x0C, 0x09, 0x02, 0x01}, {0xFA, 0x0C, 0x09, 0x02, 0x02},
-                                      {0xFA, 0x0C, 0x09, 0x02, 0x03}, {0xFA, 0x0C, 0x09, 0x02, 0x04}};
+        {0xFA, 0x0C, 0x09, 0x01, 0x01}, {0xFA, 0x0C, 0x09, 0x02, 0x00}, {0xFA, 0x0C, 0x09, 0x02, 0x01},
+        {0xFA, 0x0C, 0x09, 0x02, 0x02}, {0xFA, 0x0C, 0x09, 0x02, 0x03}, {0xFA, 0x0C, 0x09, 0x02, 0x04}};
     EXPECT_EQ(SentFrames(transport), expected);
     // Headers are not stored; the data replies are.
     EXPECT_EQ(command.GetResponsePhraseCount(), 5u);
@@ -151,10 +150,7 @@ TEST(SerialBinaryCardAnalyzerTest, UnsupportedFeatureStopsAfterFirstHeader)
 
 // ---------------------------------------------------------------- extended configuration read
 
-Bytes HeaderReply(uint8_t storage)
-{
-    return {0x0A, 0x14, 0x40, 0x20, storage, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00};
-}
+Bytes HeaderReply(uint8_t storage) { return {0x0A, 0x14, 0x40, 0x20, storage, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00}; }
 
 Bytes DataReply(Bytes const& image, size_t extra = 0)
 {
@@ -179,14 +175,14 @@ TEST(SerialBinaryExtendedReadTest, ReadsHeaderThenImage)
     GetExtendedConfigurationWithSerialBinaryProtocol command;
     command.Execute(transport);
     command.ValidateResponse();
-    EXPECT_EQ(SentFrames(transport),
-              (std::vector<Bytes>{{0xFA, 0x0A, 0x00, 0x00, 0x08}, {0xFA, 0x0A, 0x00, 0x00, 0x80}}));
+    EXPECT_EQ(
+        SentFrames(transport), (std::vector<Bytes>{{0xFA, 0x0A, 0x00, 0x00, 0x08}, {0xFA, 0x0A, 0x00, 0x00, 0x80}}));
     EXPECT_EQ(command.GetResponsePhraseCount(), 1u); // the header reply is not stored
     VelCommon::ExtendedConfiguration const configuration = command.GetResult();
     EXPECT_EQ(configuration.ToVector(), image);
     EXPECT_EQ(configuration.Header.FieldEntryCount, 1);
-    EXPECT_EQ(configuration.FieldEntries[0].BitCountOfField + configuration.FieldEntries[0].StartingBitPosition,
-              0x08 + 0x1A);
+    EXPECT_EQ(
+        configuration.FieldEntries[0].BitCountOfField + configuration.FieldEntries[0].StartingBitPosition, 0x08 + 0x1A);
 }
 
 struct ExtendedReadCase {
@@ -196,60 +192,64 @@ struct ExtendedReadCase {
     Failure failure;
 };
 
-class SerialBinaryExtendedReadFailureTest : public ::testing::TestWithParam<ExtendedReadCase> {};
+class SerialBinaryExtendedReadFailureTest : public ::testing::TestWithParam<ExtendedReadCase> { };
 
 TEST_P(SerialBinaryExtendedReadFailureTest, Fails)
 {
     ExtendedReadCase const& c = GetParam();
     ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
-    std::optional<Failure> const failure =
-        RunWithReplies(ExchangeAndCheck<GetExtendedConfigurationWithSerialBinaryProtocol>(), c.replies, &transport);
+    std::optional<Failure> const failure
+        = RunWithReplies(ExchangeAndCheck<GetExtendedConfigurationWithSerialBinaryProtocol>(), c.replies, &transport);
     EXPECT_EQ(transport.Transmitted().size(), c.frames);
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, c.failure);
 }
 
 std::string const kReadFile = "GetExtendedConfigurationWithSerialBinaryProtocol";
-std::string const kHeaderAck =
-    "Invalid ACK data received from reader for Data header while executing GetExtendedConfiguration command";
-std::string const kHeaderData =
-    "Invalid Header data received from reader while executing GetExtendedConfiguration command";
+std::string const kHeaderAck
+    = "Invalid ACK data received from reader for Data header while executing GetExtendedConfiguration command";
+std::string const kHeaderData
+    = "Invalid Header data received from reader while executing GetExtendedConfiguration command";
 std::string const kDataAck = "Invalid ACK data received from reader after GetExtendedConfiguration command";
 
 ExtendedReadCase const kExtendedReadCases[] = {
     {"Storage 15 fails before the second phrase", {HeaderReply(0x0F)}, 1,
-     {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
+        {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
     {"Version 0", {{0x0A, 0x04, 0x40, 0x20, 0x10, 0, 0, 0, 0, 0x90, 0x00}}, 1,
-     {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
+        {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
     {"Field entry size 2", {{0x0A, 0x14, 0x20, 0x20, 0x10, 0, 0, 0, 0, 0x90, 0x00}}, 1,
-     {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
+        {kHeaderData, 56, "validateAndParseHeaderResponse", kReadFile}},
     {"Header acknowledge not tested, status is", {{0x0B, 0x14, 0x40, 0x20, 0x10, 0, 0, 0, 0, 0x6A, 0x82}}, 1,
-     {kHeaderAck, 49, "validateAndParseHeaderResponse", kReadFile}},
+        {kHeaderAck, 49, "validateAndParseHeaderResponse", kReadFile}},
     {"Header silent", {{}}, 1, {kHeaderAck, 49, "validateAndParseHeaderResponse", kReadFile}},
     {"Header 12 bytes", {{0x0A, 0x14, 0x40, 0x20, 0x10, 0, 0, 0, 0, 0x90, 0x00, 0x00}}, 1,
-     {kHeaderAck, 49, "validateAndParseHeaderResponse", kReadFile}},
+        {kHeaderAck, 49, "validateAndParseHeaderResponse", kReadFile}},
     {"Data silent", {HeaderReply(0x10), {}}, 2,
-     {"Empty response has been received from reader for GetExtendedConfiguration command", 64, "ValidateResponse",
-      kReadFile}},
+        {"Empty response has been received from reader for GetExtendedConfiguration command", 64, "ValidateResponse",
+            kReadFile}},
     {"Data one byte long", {HeaderReply(0x10), DataReply(kEmptyImage, 1)}, 2,
-     {kDataAck, 69, "ValidateResponse", kReadFile}},
-    {"Data cut short", {HeaderReply(0x10), [] {
-                             Bytes reply = DataReply(kEmptyImage);
-                             reply.pop_back();
-                             return reply;
-                         }()}, 2,
-     {kDataAck, 69, "ValidateResponse", kReadFile}},
-    {"Data error word", {HeaderReply(0x10), [] {
-                             Bytes reply = DataReply(kEmptyImage);
-                             reply[129] = 0x6A;
-                             reply[130] = 0x82;
-                             return reply;
-                         }()},
-     2, {kDataAck, 69, "ValidateResponse", kReadFile}},
+        {kDataAck, 69, "ValidateResponse", kReadFile}},
+    {"Data cut short",
+        {HeaderReply(0x10),
+            [] {
+                Bytes reply = DataReply(kEmptyImage);
+                reply.pop_back();
+                return reply;
+            }()},
+        2, {kDataAck, 69, "ValidateResponse", kReadFile}},
+    {"Data error word",
+        {HeaderReply(0x10),
+            [] {
+                Bytes reply = DataReply(kEmptyImage);
+                reply[129] = 0x6A;
+                reply[130] = 0x82;
+                return reply;
+            }()},
+        2, {kDataAck, 69, "ValidateResponse", kReadFile}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ExtendedRead, SerialBinaryExtendedReadFailureTest, ::testing::ValuesIn(kExtendedReadCases),
-                         [](auto const& info) { return TestName(info.param.label); });
+    [](auto const& info) { return TestName(info.param.label); });
 
 // ---------------------------------------------------------------- extended configuration write
 
@@ -261,7 +261,7 @@ struct HashCase {
     std::vector<uint8_t> hashPhraseP2; // P2 of each hash phrase sent, in order
 };
 
-class SerialBinaryExtendedWriteTest : public ::testing::TestWithParam<HashCase> {};
+class SerialBinaryExtendedWriteTest : public ::testing::TestWithParam<HashCase> { };
 
 TEST_P(SerialBinaryExtendedWriteTest, SendsHashPartsByState)
 {
@@ -307,7 +307,7 @@ HashCase const kHashCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ExtendedWrite, SerialBinaryExtendedWriteTest, ::testing::ValuesIn(kHashCases),
-                         [](auto const& info) { return TestName(info.param.label); });
+    [](auto const& info) { return TestName(info.param.label); });
 
 TEST(SerialBinaryExtendedWriteCheckTest, EveryReplyMustBeExactlyAcknowledged)
 {
@@ -315,8 +315,8 @@ TEST(SerialBinaryExtendedWriteCheckTest, EveryReplyMustBeExactlyAcknowledged)
     VelCommon::HashData hash{};
     hash.EnhanceSecurityFirmwareState = 1;
     std::string const file = "SetExtendedConfigurationWithSerialBinaryProtocol";
-    Failure const ack{"Invalid ACK data received from reader after SetExtendedConfiguration command", 62,
-                      "ValidateResponse", file};
+    Failure const ack{
+        "Invalid ACK data received from reader after SetExtendedConfiguration command", 62, "ValidateResponse", file};
     struct {
         std::vector<Bytes> replies;
         std::optional<Failure> failure;
@@ -338,11 +338,37 @@ TEST(SerialBinaryExtendedWriteCheckTest, EveryReplyMustBeExactlyAcknowledged)
         EXPECT_EQ(failure, c.failure);
     }
     std::optional<Failure> const unexecuted = RunWithReplies(
-        [&](ScriptedTransport&) { SetExtendedConfigurationWithSerialBinaryProtocol(configuration, hash).ValidateResponse(); },
+        [&](ScriptedTransport&) {
+            SetExtendedConfigurationWithSerialBinaryProtocol(configuration, hash).ValidateResponse();
+        },
         {});
     EXPECT_EQ(unexecuted,
-              (Failure{"No response has been received from reader after SetExtendedConfiguration command", 56,
-                       "ValidateResponse", file}));
+        (Failure{"No response has been received from reader after SetExtendedConfiguration command", 56,
+            "ValidateResponse", file}));
+}
+
+// ---------------------------------------------------------------- copy configuration
+
+TEST(SerialBinaryCopyConfigurationTest, WaitsBeforeReadingTheReply)
+{
+    std::shared_ptr<VelTestSupport::RecordingTimeDelay::Record> record;
+    ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
+    transport.QueueReply({0x09, 0x00, 0x01, 0x02, 0x00, 0x00, 0x90, 0x00});
+    CopyConfigurationWithSerialBinaryProtocol command(ConfigurationLocation::Stored1, ConfigurationLocation::Stored2,
+        0, 0, VelTestSupport::MakeRecordingDelay(record));
+    command.Execute(transport);
+    command.ValidateResponse();
+    EXPECT_EQ(record->Waits(), (std::vector<int>{50}));
+
+    // Without a delay of its own the command sleeps for real.
+    ScriptedTransport timed(VelCommon::ProtocolType::SerialBinary);
+    timed.QueueReply({0x09, 0x00, 0x03, 0x02, 0x00, 0x00, 0x90, 0x00});
+    CopyConfigurationWithSerialBinaryProtocol real(
+        ConfigurationLocation::FactoryDefaults, ConfigurationLocation::Stored2, 0, 0, nullptr);
+    auto const start = std::chrono::steady_clock::now();
+    real.Execute(timed);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    real.ValidateResponse();
 }
 
 } // namespace

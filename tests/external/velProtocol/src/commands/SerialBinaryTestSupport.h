@@ -59,8 +59,8 @@ inline std::ostream& operator<<(std::ostream& os, Failure const& f)
 
 /// Runs the case over a transport answering with the replies; the failure it
 /// threw, if any.
-inline std::optional<Failure> RunWithReplies(Run const& run, std::vector<Bytes> const& replies,
-                                             VelTestSupport::ScriptedTransport* used = nullptr)
+inline std::optional<Failure> RunWithReplies(
+    Run const& run, std::vector<Bytes> const& replies, VelTestSupport::ScriptedTransport* used = nullptr)
 {
     VelTestSupport::ScriptedTransport local(VelCommon::ProtocolType::SerialBinary);
     VelTestSupport::ScriptedTransport& transport = used != nullptr ? *used : local;
