@@ -45,6 +45,10 @@ void OrvantaFirmwareFileStream::Open()
     if (!std::getline(file_, firstLine)) {
         return;
     }
+    // The carriage return of a CR LF line ending is not part of the line.
+    if (!firstLine.empty() && firstLine.back() == '\r') {
+        firstLine.pop_back();
+    }
     if (firstLine.size() >= 2 && firstLine[0] == 'M' && firstLine[1] >= '0' && firstLine[1] <= '9') {
         if (firstLine[1] > '2') {
             throw OrvantaException("Invalid firmware file type: " + firstLine, "OrvantaFirmwareFileStream", 42, "Open");
@@ -74,6 +78,12 @@ std::vector<uint8_t> OrvantaFirmwareFileStream::ReadNextRecord()
     }
     std::string line;
     if (!std::getline(file_, line)) {
+        // A read error (a directory, a failing device) never reaches the end,
+        // so an empty record here would be handed out forever.
+        if (file_.bad() || !file_.eof()) {
+            throw OrvantaException("Failed to read firmware file: " + path_, "OrvantaFirmwareFileStream", 84,
+                                   "ReadNextRecord");
+        }
         return {};
     }
     ++lineNumber_;

@@ -25,7 +25,8 @@ public:
     /// The next record's bytes; an empty line gives an empty record, and so
     /// does every read once the file is at its end (the first such read sets
     /// the end flag). Throws std::runtime_error when the stream is not open
-    /// and OrvantaException for a line that is not hexadecimal pairs.
+    /// and OrvantaException for a line that is not hexadecimal pairs or a
+    /// file that fails to read before its end.
     std::vector<uint8_t> ReadNextRecord();
     bool IsEndReached() const;
     void Close();

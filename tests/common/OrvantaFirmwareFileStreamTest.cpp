@@ -141,14 +141,29 @@ TEST_F(FirmwareFile, LineNumberCountsTheTypeLine)
 
 TEST_F(FirmwareFile, UnknownFileTypeDigitIsRefused)
 {
-    OrvantaFirmwareFileStream stream(Write("M7 extra\n:00\n"));
-    try {
-        stream.Open();
-        FAIL();
-    } catch (OrvantaException const& e) {
-        EXPECT_EQ(e.GetMessage(), "Invalid firmware file type: M7 extra");
+    struct Case {
+        char const* content;
+        char const* message;
+    };
+    for (Case const c : {Case{"M7 extra\n:00\n", "Invalid firmware file type: M7 extra"},
+                         Case{"M9\r\n:00\r\n", "Invalid firmware file type: M9"}}) {
+        OrvantaFirmwareFileStream stream(Write(c.content));
+        try {
+            stream.Open();
+            ADD_FAILURE() << c.message;
+        } catch (OrvantaException const& e) {
+            EXPECT_EQ(e.GetMessage(), c.message);
+        }
+        EXPECT_TRUE(stream.IsOpen());
     }
-    EXPECT_TRUE(stream.IsOpen());
+}
+
+TEST_F(FirmwareFile, FileTypeLineWithCarriageReturnIsConsumed)
+{
+    OrvantaFirmwareFileStream stream(Write("M2\r\n:0102\r\n"));
+    stream.Open();
+    EXPECT_EQ(stream.GetFileType(), 2u);
+    EXPECT_EQ(stream.ReadNextRecord(), (Bytes{0x01, 0x02}));
 }
 
 TEST_F(FirmwareFile, MissingFileStaysClosed)
@@ -161,6 +176,24 @@ TEST_F(FirmwareFile, MissingFileStaysClosed)
         FAIL();
     } catch (std::runtime_error const& e) {
         EXPECT_STREQ(e.what(), "File is not open");
+    }
+}
+
+TEST_F(FirmwareFile, ReadErrorIsReportedNotTakenForAnEmptyRecord)
+{
+    // A directory opens but every read fails without reaching an end.
+    OrvantaFirmwareFileStream stream(dir_.string());
+    stream.Open();
+    ASSERT_TRUE(stream.IsOpen());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            stream.ReadNextRecord();
+            ADD_FAILURE() << "read " << attempt << " gave a record";
+        } catch (OrvantaException const& e) {
+            EXPECT_EQ(e.GetMessage(), "Failed to read firmware file: " + dir_.string());
+            EXPECT_EQ(e.GetFunction(), "ReadNextRecord");
+            return;
+        }
     }
 }
 

@@ -117,6 +117,11 @@ std::vector<uint8_t> UpgradeFirmwareWithFeatureReportProtocol::GetNextLine()
     if (sourceKind_ != kSourceStream && sourceKind_ != kSourceFile) {
         throw ProtocolException("Input source is not defined", kFile, 26, "GetNextLine");
     }
+    if (records_.empty()) {
+        // Driven phrase by phrase rather than through Execute: the source is
+        // still read and checked whole before the first phrase goes out.
+        LoadSource();
+    }
     if (recordsRead_ >= records_.size()) {
         throw ProtocolException("No firmware record left to send", kFile, 30, "GetNextLine");
     }

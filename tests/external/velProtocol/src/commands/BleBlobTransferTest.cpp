@@ -2,21 +2,28 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "RecordingTimeDelay.h"
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/GetBleBlobWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
 #include "commands/SetBleBlobWithFeatureReportProtocol.h"
+#include "transport/TransportPayload.h"
 
 using Bytes = std::vector<uint8_t>;
 using VelCommon::BleDataType;
 using VelProtocol::GetBleBlobWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::SetBleBlobWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
 
@@ -49,27 +56,6 @@ void QueueCleanWriteBlock(ScriptedTransport& transport, uint32_t words)
     for (uint32_t i = 0; i < words + 3; ++i) { // setup, words, store, poll
         transport.QueueReply(Status(kWrite, 0));
     }
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
-}
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
 }
 
 class BleTransfer : public ::testing::Test {
@@ -500,6 +486,195 @@ TEST_F(BleTransfer, ValidateResponseNeedsTheWholeSection)
     auto const e = CatchProtocol([&] { read.ValidateResponse(); });
     EXPECT_EQ(e.GetMessage(), "GetBleBlob expected 384 bytes but got 0");
     EXPECT_EQ(e.GetLine(), 295);
+}
+
+// The debug lines of the retries, polls and storms, exactly and in order; a
+// child program because the channel levels are read when the library loads.
+std::vector<std::string> BleLogLines(std::string const& level)
+{
+    auto const result = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("ble_transfer_log_child"), {},
+                                                 {{"VEL_PROTOCOL_LOG_LEVEL", level}}, ".");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        // Past the time stamp and the logger's name: the level, the channel, the text.
+        size_t const name = line.find("[VEL] ");
+        if (line.find("BleBlob") != std::string::npos && name != std::string::npos) {
+            lines.push_back(line.substr(name + 6));
+        }
+    }
+    return lines;
+}
+
+TEST(BleTransferLog, RetriesPollsAndStormsAreLoggedAtDebugLevel)
+{
+    std::vector<std::string> expected{
+        "[debug] [PROTOCOL] GetBleBlob read setup: transient error rc=0x07 on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] GetBleBlob read setup: succeeded after 1 retry(ies)",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x0B on attempt 1/100, retrying in 10ms",
+    };
+    for (int attempt = 2; attempt <= 10; ++attempt) {
+        expected.push_back("[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x03 on attempt " + std::to_string(attempt) +
+                           "/100, retrying in 10ms");
+    }
+    std::vector<std::string> const rest{
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll storm detected (10 consecutive non-busy failures, last rc=0x03), "
+        "bailing out for setup re-send",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll storm detected, re-sending setup (attempt 1/4)",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll rc=0x0B on attempt 1/100, retrying in 10ms",
+        "[debug] [PROTOCOL] GetBleBlob read poll: poll ready after 1 extra attempt(s)",
+        "[debug] [PROTOCOL] GetBleBlob read data index 1: transient error rc=0x0A on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] GetBleBlob read data index 1: succeeded after 1 retry(ies)",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: transient error rc=0x30 on attempt 1/4, retrying in 25ms",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: transient error rc=0x30 on attempt 2/4, retrying in 25ms",
+        "[debug] [PROTOCOL] SetBleBlob write data index 2: succeeded after 2 retry(ies)",
+        "[debug] [PROTOCOL] SetBleBlob store poll: poll rc=0x07 on attempt 1/100, retrying in 40ms",
+        "[debug] [PROTOCOL] SetBleBlob store poll: poll ready after 1 extra attempt(s)",
+    };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(BleLogLines("debug"), expected);
+    EXPECT_TRUE(BleLogLines("info").empty()) << "the transfer's lines are debug lines";
+}
+
+TEST_F(BleTransfer, WriteRetriesAndPollsWaitTheirPauses)
+{
+    transport_.QueueReplies({Status(kWrite, 0), Status(kWrite, 0x30), Status(kWrite, 0)}); // setup, word 1 retried
+    for (int i = 2; i <= 32; ++i) {
+        transport_.QueueReply(Status(kWrite, 0));
+    }
+    transport_.QueueReply(Status(kWrite, 0));                                            // store
+    transport_.QueueReplies({Status(kWrite, 11), Status(kWrite, 7), Status(kWrite, 0)}); // store poll
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::Key, Bytes(128), 40, 100, Delay());
+    write.Execute(transport_);
+    auto const sent = SentData(transport_);
+    ASSERT_EQ(sent.size(), 38u);
+    EXPECT_EQ(sent[1], sent[2]) << "the word is sent again unchanged";
+    std::vector<int> expected{10, 10, 25};
+    expected.insert(expected.end(), 33, 10); // word 1 again, words 2 to 32, the store
+    expected.insert(expected.end(), {100, 10, 40, 10, 40, 10, 100});
+    EXPECT_EQ(Waits(), expected);
+}
+
+TEST_F(BleTransfer, WriteStepFailsAfterFourTransientStatuses)
+{
+    transport_.QueueReply(Status(kWrite, 0));
+    transport_.QueueReplies({Status(kWrite, 11), Status(kWrite, 11), Status(kWrite, 11), Status(kWrite, 11)});
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::Key, Bytes(128), kPollDelay, 100, Delay());
+    auto const e = CatchProtocol([&] { write.Execute(transport_); });
+    EXPECT_EQ(e.GetMessage(), "Transient error persisted after 3 retries during SetBleBlob write data index 1. The "
+                              "reader may not have a BLE module installed.");
+    EXPECT_EQ(e.GetFile(), "SetBleBlobWithFeatureReportProtocol");
+    EXPECT_EQ(e.GetLine(), 189);
+    EXPECT_EQ(e.GetFunction(), "SendWithRetry");
+    EXPECT_EQ(transport_.Transmitted().size(), 5u);
+}
+
+// Records whether each receive was asked for as secret: key words come back in
+// the replies, so those must not be logged either.
+class SecretReceiveTransport : public ScriptedTransport {
+public:
+    std::vector<uint8_t> receive(VelTransport::TransportPayload& payload) override
+    {
+        receiveSecrets.push_back(payload.secret);
+        return ScriptedTransport::receive(payload);
+    }
+    std::vector<bool> receiveSecrets;
+};
+
+TEST(BleTransferSecrets, KeyWordRepliesAreReadAsSecret)
+{
+    SecretReceiveTransport readTransport;
+    QueueCleanReadBlock(readTransport, 0x11);
+    std::shared_ptr<VelTestSupport::RecordingTimeDelay::Record> waits;
+    GetBleBlobWithFeatureReportProtocol quiet(BleDataType::Key, kPollDelay, 100, VelTestSupport::MakeRecordingDelay(waits));
+    quiet.Execute(readTransport);
+    std::vector<bool> expected{false, false};
+    expected.insert(expected.end(), 32, true);
+    EXPECT_EQ(readTransport.receiveSecrets, expected);
+
+    SecretReceiveTransport writeTransport;
+    QueueCleanWriteBlock(writeTransport, 4);
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::UnencryptedKey, Bytes(16, 0x42), kPollDelay, 100,
+                                              VelTestSupport::MakeRecordingDelay(waits));
+    write.Execute(writeTransport);
+    EXPECT_EQ(writeTransport.receiveSecrets, (std::vector<bool>{false, true, true, true, true, false, false}));
+}
+
+// A delay that notes after how many transport calls each wait came, so a
+// test sees where the waits sit between the sends and the reads.
+class PlacedDelay : public VelCommon::TimeDelay {
+public:
+    PlacedDelay(ScriptedTransport const& transport, std::vector<std::pair<size_t, int>>& waits)
+        : transport_(transport)
+        , waits_(waits)
+    {
+    }
+    void DelayMilliseconds(int milliseconds) override { waits_.emplace_back(transport_.Calls().size(), milliseconds); }
+    void DelaySeconds(int seconds) override { DelayMilliseconds(seconds * 1000); }
+
+private:
+    ScriptedTransport const& transport_;
+    std::vector<std::pair<size_t, int>>& waits_;
+};
+
+// "T" for a transmit, "R" for a receive, "wN" for a wait, space-separated.
+std::string Trace(ScriptedTransport const& transport, std::vector<std::pair<size_t, int>> const& waits)
+{
+    std::string trace;
+    auto const calls = transport.Calls();
+    size_t next = 0;
+    for (size_t i = 0; i <= calls.size(); ++i) {
+        for (; next < waits.size() && waits[next].first == i; ++next) {
+            trace += "w" + std::to_string(waits[next].second) + " ";
+        }
+        if (i < calls.size()) {
+            trace += calls[i].kind == ScriptedTransport::CallKind::Transmit ? "T " : "R ";
+        }
+    }
+    return trace;
+}
+
+std::string Repeated(std::string const& part, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += part;
+    }
+    return all;
+}
+
+TEST(BleTransferWaits, EachWaitSitsWhereTheExchangeNeedsIt)
+{
+    std::string const exchange = "T w10 R ";
+
+    ScriptedTransport readTransport;
+    readTransport.QueueReplies({Status(kRead, 7), Status(kRead, 0), Status(kRead, 11), Status(kRead, 0)});
+    for (uint8_t i = 1; i <= 32; ++i) {
+        readTransport.QueueReply(Word(i, 0, 0, 0, 0));
+    }
+    std::vector<std::pair<size_t, int>> readWaits;
+    GetBleBlobWithFeatureReportProtocol read(BleDataType::Key, 15, 100,
+                                             std::make_unique<PlacedDelay>(readTransport, readWaits));
+    read.Execute(readTransport);
+    // Setup retried after 25 ms, 30 ms before the first poll, the poll delay
+    // after a busy poll, then the words.
+    EXPECT_EQ(Trace(readTransport, readWaits),
+              exchange + "w25 " + exchange + "w30 " + exchange + "w15 " + exchange + Repeated(exchange, 32));
+
+    ScriptedTransport writeTransport;
+    writeTransport.QueueReplies({Status(kWrite, 0), Status(kWrite, 0x30), Status(kWrite, 0)}); // setup, word 1 twice
+    writeTransport.QueueReplies({Status(kWrite, 0), Status(kWrite, 0), Status(kWrite, 0)});    // words 2 to 4
+    writeTransport.QueueReply(Status(kWrite, 0));                                              // store
+    writeTransport.QueueReplies({Status(kWrite, 11), Status(kWrite, 0)});                      // store poll
+    std::vector<std::pair<size_t, int>> writeWaits;
+    SetBleBlobWithFeatureReportProtocol write(BleDataType::UnencryptedKey, Bytes(16), 15, 100,
+                                              std::make_unique<PlacedDelay>(writeTransport, writeWaits));
+    write.Execute(writeTransport);
+    // 100 ms between the store and its poll, and after the last block.
+    EXPECT_EQ(Trace(writeTransport, writeWaits),
+              exchange + exchange + "w25 " + exchange + Repeated(exchange, 3) + exchange + "w100 " + exchange +
+                  "w15 " + exchange + "w100 ");
 }
 
 } // namespace

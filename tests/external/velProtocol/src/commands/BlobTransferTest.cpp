@@ -5,16 +5,20 @@
 #include <vector>
 
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/GetBlobWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
 #include "commands/SetBlobWithFeatureReportProtocol.h"
+#include "transport/TransportPayload.h"
 
 using Bytes = std::vector<uint8_t>;
 using VelCommon::BlobHeader;
 using VelProtocol::GetBlobWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::SetBlobWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
 
@@ -26,27 +30,6 @@ BlobHeader Header(uint8_t type, uint16_t length)
     header.DataLength = length;
     header.HeaderByte4 = 0xC3;
     return header;
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
-}
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
 }
 
 // Replies the reader gives to a blob read: the header echo, then each word.
@@ -230,6 +213,38 @@ TEST(BlobTransferTest, ShortWriteDataIsPaddedNotReadPast)
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[1], (Bytes{0x89, 0x90, 0x00, 0x01, 0xAA, 0x00, 0x00, 0x00}));
     EXPECT_EQ(sent[2], (Bytes{0x89, 0x90, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// Records whether each receive was asked for as secret.
+class SecretReceiveTransport : public ScriptedTransport {
+public:
+    std::vector<uint8_t> receive(VelTransport::TransportPayload& payload) override
+    {
+        receiveSecrets.push_back(payload.secret);
+        return ScriptedTransport::receive(payload);
+    }
+    std::vector<bool> receiveSecrets;
+};
+
+TEST(BlobTransferTest, WordRepliesAreReadAsSecret)
+{
+    // The read's words come back in the replies; the header echo and the
+    // store acknowledgement carry no data.
+    BlobHeader const header = Header(0x07, 8);
+    SecretReceiveTransport readTransport;
+    QueueReadReplies(readTransport, header, {1, 2, 3, 4, 5, 6, 7, 8});
+    GetBlobWithFeatureReportProtocol read(header);
+    read.Execute(readTransport);
+    EXPECT_EQ(readTransport.receiveSecrets, (std::vector<bool>{false, true, true}));
+
+    SecretReceiveTransport writeTransport;
+    writeTransport.QueueReplies({{0x89, 0x90, 0, 0, 0, 0, 0, 0},
+                                 {0x89, 0x90, 0, 1, 0, 0, 0, 0},
+                                 {0x89, 0x90, 0, 2, 0, 0, 0, 0},
+                                 {0x89, 0x90, 0, 0xFF, 0, 0, 0, 0}});
+    SetBlobWithFeatureReportProtocol write(header, {1, 2, 3, 4, 5, 6, 7, 8});
+    write.Execute(writeTransport);
+    EXPECT_EQ(writeTransport.receiveSecrets, (std::vector<bool>{false, true, true, false}));
 }
 
 } // namespace

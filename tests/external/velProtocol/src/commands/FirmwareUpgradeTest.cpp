@@ -13,6 +13,7 @@
 
 #include "RecordingTimeDelay.h"
 #include "ScriptedTransport.h"
+#include "TransferTestSupport.h"
 #include "commands/BootloaderResponse.h"
 #include "commands/EnableBootloaderModeWithFeatureReportProtocol.h"
 #include "commands/ProtocolException.h"
@@ -24,34 +25,15 @@ using VelProtocol::BootloaderResponse;
 using VelProtocol::EnableBootloaderModeWithFeatureReportProtocol;
 using VelProtocol::ProtocolException;
 using VelProtocol::UpgradeFirmwareWithFeatureReportProtocol;
+using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
+using VelTestSupport::SentData;
 
 namespace {
-
-template <class F>
-ProtocolException CatchProtocol(F&& f)
-{
-    try {
-        f();
-    } catch (ProtocolException const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ProtocolException";
-    return ProtocolException("none", "none", 0, "none");
-}
 
 Bytes Accepted(uint8_t delayClass = '>')
 {
     return {0x01, '.', delayClass, 0x00, 0x00, 0x00, 0x00, 0x00};
-}
-
-std::vector<Bytes> SentData(ScriptedTransport const& transport)
-{
-    std::vector<Bytes> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
 }
 
 TEST(BootloaderModeTest, SendsTheModuleAndReadsTheReplyThreeSecondsLater)
@@ -215,6 +197,26 @@ TEST_F(FirmwareUpgrade, RecordsGoOutAsThreeCountedChunks)
     EXPECT_EQ(transport_.PendingReplies(), 0u);
 }
 
+TEST_F(FirmwareUpgrade, PhraseOperationsWorkWithoutExecute)
+{
+    // A full record of 16 data bytes, then the end record.
+    std::string const path = WriteFile("phrases.hex", ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF");
+    UpgradeFirmwareWithFeatureReportProtocol command(path, Delay());
+    std::vector<Bytes> phrases;
+    while (command.HasCommandPhrase() && phrases.size() < 20) {
+        phrases.push_back(command.NextCommandPhrase());
+        ASSERT_TRUE(command.ExpectsResponsePhrase());
+        command.AddResponsePhrase(Accepted());
+    }
+    EXPECT_EQ(phrases, (std::vector<Bytes>{{0x07, 0x10, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02},
+                                           {0x07, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09},
+                                           {0x07, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x78},
+                                           {0x05, 0x00, 0x00, 0x00, 0x01, 0xFF},
+                                           {0x00},
+                                           {0x00},
+                                           {0x00}}));
+}
+
 TEST_F(FirmwareUpgrade, ObjcopyFileWithAndWithoutTypeLine)
 {
     Bytes image(40);
@@ -318,6 +320,19 @@ TEST_F(FirmwareUpgrade, MissingFileFailsBeforeSending)
     EXPECT_EQ(e.GetMessage(), "Failed to open file for reading");
     EXPECT_EQ(e.GetLine(), 152);
     EXPECT_EQ(e.GetFunction(), "GetNextLineFromFile");
+    EXPECT_TRUE(transport_.Calls().empty());
+}
+
+TEST_F(FirmwareUpgrade, UnreadableFileFailsBeforeSending)
+{
+    // A directory opens as a file but cannot be read.
+    UpgradeFirmwareWithFeatureReportProtocol command(dir_.string(), Delay());
+    try {
+        command.Execute(transport_);
+        ADD_FAILURE() << "a directory was flashed";
+    } catch (OrvantaException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Failed to read firmware file: " + dir_.string());
+    }
     EXPECT_TRUE(transport_.Calls().empty());
 }
 

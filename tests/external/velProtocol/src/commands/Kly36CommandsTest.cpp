@@ -455,6 +455,9 @@ INSTANTIATE_TEST_SUITE_P(
                {CardPage({"0001", "0002", "0003", "0004", "0005"}), CardPage({"0006", "0000", "0007", "0008", "0009"})},
                "[1,2,3,4,5,6]"),
         Passes("EmptyList", Cards(), {CardPage({"0000"})}, "[]"),
+        // Only a whole group of four zeros ends the list, not four zeros across two groups.
+        Passes("ZerosAcrossGroupsAreNoEnd", Cards(),
+               {CardPage({"1000", "0100", "0010", "0001", "2000"}), CardPage({"0000"})}, "[4096,256,16,1,8192]"),
         Passes("EndAtLastGroup", Cards(), {CardPage({"FFFF", "abcd", "00ff", "1234", "0000"})},
                "[65535,43981,255,4660]"),
         Fails("ErrorPacket", Cards(), {Reply("ECT")}, kCardsError, 60),
@@ -469,6 +472,81 @@ INSTANTIATE_TEST_SUITE_P(
               {CardPage({"0001", "0002", "0003", "0004", "0005"}), WithByte(CardPage({"0000"}), 23, '0')},
               kCardsInvalid, 63)),
     [](auto const& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Every byte a reply check reads matters: changing any one of them in an
+// accepted reply makes the check fail with its own message and line.
+
+struct EchoCase {
+    std::string name;
+    Kind kind;
+    Bytes accepted;
+    std::vector<size_t> positions;
+    std::string message;
+    int line;
+};
+
+class Kly36EchoByteTest : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(Kly36EchoByteTest, EveryCheckedByteIsChecked)
+{
+    EchoCase const& param = GetParam();
+    {
+        auto command = param.kind.make();
+        ScriptedTransport transport(VelCommon::ProtocolType::Kly36);
+        transport.QueueReply(param.accepted);
+        command->Execute(transport);
+        ASSERT_NO_THROW(param.kind.finish(*command));
+    }
+    for (size_t position : param.positions) {
+        SCOPED_TRACE("byte " + std::to_string(position));
+        auto command = param.kind.make();
+        ScriptedTransport transport(VelCommon::ProtocolType::Kly36);
+        uint8_t const other = param.accepted.at(position) == 'X' ? 'Y' : 'X';
+        transport.QueueReply(WithByte(param.accepted, position, other));
+        command->Execute(transport);
+        try {
+            param.kind.finish(*command);
+            ADD_FAILURE() << "expected: " << param.message;
+        } catch (ProtocolException const& e) {
+            EXPECT_EQ(e.GetMessage(), param.message);
+            EXPECT_EQ(e.GetLine(), param.line);
+            EXPECT_EQ(e.GetFunction(), "ValidateResponse");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kly36, Kly36EchoByteTest,
+    ::testing::Values(
+        EchoCase{"Beep", Beep(2, BEEP_DURATION::Long), Reply("RL2"), {0, 1, 23}, kBeepInvalid, 68},
+        EchoCase{"Volume", Volume(BeepVolume::Level2), Reply("RV2"), {0, 1, 2, 23}, kInvalid, 48},
+        EchoCase{"Copy", Copy(1, 0), Reply("RR0"), {0, 1, 2, 23}, kCopyInvalid, 50},
+        EchoCase{"Bluetooth", Bluetooth(1), Reply("RSX05"), {0, 1, 2, 3, 4, 23}, "Command response is invalid.", 44},
+        EchoCase{"Hardware", Hardware(), Reply("RSX07"), {0, 1, 2, 3, 4, 23}, kInvalid, 48},
+        EchoCase{"PartNumber", PartNumber(), Reply("RRZ"), {0, 1, 2, 23}, kInvalid, 45},
+        EchoCase{"Cards", Cards(), CardPage({"0000"}), {0, 1, 2, 23}, kCardsInvalid, 63}),
+    [](auto const& info) { return info.param.name; });
+
+// An error packet of the supported cards is "E" with the echo "CT"; an "E"
+// with another echo is just no page.
+TEST(Kly36SupportedCardsErrorPacketTest, NeedsTheCardsEcho)
+{
+    for (size_t position : {1u, 2u}) {
+        SCOPED_TRACE("byte " + std::to_string(position));
+        ScriptedTransport transport(VelCommon::ProtocolType::Kly36);
+        transport.QueueReply(WithByte(Reply("ECT"), position, 'X'));
+        VelProtocol::GetSupportedCardsWithKly36Protocol command;
+        command.Execute(transport);
+        try {
+            command.ValidateResponse();
+            ADD_FAILURE() << "expected: " << kCardsInvalid;
+        } catch (ProtocolException const& e) {
+            EXPECT_EQ(e.GetMessage(), kCardsInvalid);
+            EXPECT_EQ(e.GetLine(), 63);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Checks run before the exchange find nothing to check.
