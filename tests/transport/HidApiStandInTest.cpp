@@ -55,6 +55,9 @@ TEST_F(HidApiStandInTest, FeatureReportsCarryTheReportIdFirstAndReadsCountIt)
     standin::FailDeviceCall("/dev/hidraw1", standin::Operation::GetFeatureReport, 1, "broken pipe");
     EXPECT_EQ(hid_get_feature_report(dev, in, sizeof(in)), -1);
     EXPECT_EQ(std::wstring(hid_error(dev)), L"broken pipe");
+    // The text describes the last call only: a successful one says there was no error.
+    EXPECT_EQ(hid_get_feature_report(dev, in, sizeof(in)), 9);
+    EXPECT_EQ(std::wstring(hid_error(dev)), L"Success");
 
     hid_close(dev);
     EXPECT_EQ(standin::OpenHandleCount(), 0);

@@ -138,6 +138,20 @@ TEST_F(PortOnPty, SilenceGivesAnEmptyReplyAfterTheWindow)
     EXPECT_LT(elapsed, 2s);
 }
 
+TEST_F(PortOnPty, ReplyAlreadyWaitingEndsTheWindowAfterOneQuietPass)
+{
+    Configure();
+    port_.Send({0xFA, 0x0C, 0x03, 0x01, 0x00});
+    ASSERT_TRUE(device_.WaitForFramesAnswered(1, 5s));
+    std::this_thread::sleep_for(20ms);
+    auto const start = Clock::now();
+    EXPECT_EQ(port_.Receive(), (Bytes{0x0C, 0x04, 0x90, 0x00}));
+    // One read brings the bytes, one 10 ms pause, one read brings nothing:
+    // the window closes well before its 100 ms budget.
+    EXPECT_GE(Clock::now() - start, 10ms);
+    EXPECT_LT(Clock::now() - start, 80ms);
+}
+
 TEST_F(PortOnPty, BurstSplitByShortGapsArrivesWhole)
 {
     Bytes const reply = {0x00, 0x1A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x90, 0x00};
@@ -324,6 +338,21 @@ TEST(MacOsComPort, RefusedNameOpensNothing)
                   259, "PortNameToDevicePath");
     ExpectFailure([&] { port.Configure(Settings(""), 25); }, "Serial port name cannot be empty.", 244,
                   "PortNameToDevicePath");
+}
+
+TEST(MacOsComPort, UnterminatedPortNameIsReadOnlyToTheEndOfItsField)
+{
+    VelCommon::SerialPortSettings settings = Settings("");
+    std::string name = "/dev/velmora-absent-";
+    name.resize(sizeof(settings.PortName), 'x');
+    std::memcpy(settings.PortName, name.data(), sizeof(settings.PortName));
+    // The bytes right after the field are not a terminator either.
+    settings.ByteSize = 0x41414141;
+    MacOsComPort port;
+    ExpectFailure([&] { port.Configure(settings, 25); },
+                  "Invalid serial port handle received for port name '" + name + "' ('" + name +
+                      "'). System message: 'No such file or directory'",
+                  63, "Configure");
 }
 
 TEST(MacOsComPortMove, MoveHandsOverTheOpenDevice)

@@ -327,7 +327,10 @@ TEST(SerialTransportLog, TracesExchangesAndWithholdsSecretBytes)
     for (char const* secret : {"0xde", "0xad", "0xbe", "0xef", "0x5e", "0xc7"}) {
         EXPECT_FALSE(has(secret)) << secret << " in\n" << out;
     }
+    EXPECT_TRUE(has("[TRANSPORT] [SerialTransport] Receive delay updated to 40 ms on live connection.\n")) << out;
     EXPECT_TRUE(has("[TRANSPORT] Deconstructing SerialTransport\n")) << out;
+    // Every line of the serial transport is a trace line.
+    EXPECT_FALSE(std::regex_search(out, std::regex(R"(\[(debug|info|warning)\] \[TRANSPORT\])"))) << out;
 }
 
 } // namespace

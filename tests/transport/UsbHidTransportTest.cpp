@@ -113,10 +113,9 @@ TEST_P(UsbHidTransportRetries, AttemptsPausesAndOutcome)
     for (size_t i = 1; i < attempts.size(); ++i) {
         EXPECT_GE(attempts[i].at - attempts[i - 1].at, milliseconds(500)) << "before attempt " << i + 1;
     }
-    if (c.expectedAttempts == 0) {
-        // Generous: only a pause (500 ms) would come near it.
-        EXPECT_LT(elapsed, milliseconds(450));
-    }
+    // Generous: only one pause (500 ms) more than the failed attempts make
+    // would come near it, e.g. a pause before the first attempt or after the success.
+    EXPECT_LT(elapsed, c.atLeast + milliseconds(450));
     EXPECT_EQ(standin::OpenHandleCount(), c.connects ? 1 : 0);
 }
 

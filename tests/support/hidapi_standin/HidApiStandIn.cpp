@@ -284,7 +284,8 @@ int DoTransfer(hid_device* dev, unsigned char* data, size_t length, Transfer tra
 
     std::lock_guard<std::mutex> lock(table.mutex);
     for (auto const& handle : table.handles) {
-        if (handle.get() == dev && !error.empty()) {
+        if (handle.get() == dev) {
+            // hid_error(dev) speaks of the last call only: a success clears it.
             handle->lastError = Widen(error);
         }
     }

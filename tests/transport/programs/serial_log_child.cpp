@@ -43,6 +43,7 @@ int main()
             std::fprintf(stderr, "secret exchange got no reply\n");
             return 1;
         }
+        transport->setReceiveDelay(40);
         transport.reset();
     } catch (std::exception const& e) {
         std::fprintf(stderr, "%s\n", e.what());
