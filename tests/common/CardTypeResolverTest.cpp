@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -118,6 +119,165 @@ TEST(CardTypeCatalogueTest, CompatibilityNotesFollowTheirPrefix)
         ASSERT_NE(colon, std::string::npos) << enumName;
         EXPECT_GT(name.size(), colon + 3) << enumName;
         EXPECT_LE(name.size(), 127u) << enumName;
+    }
+}
+
+// Every row as the catalogue lists it, in order. A row with a compatibility
+// note is given by the text its display name starts with.
+struct ExpectedRow {
+    uint16_t code;
+    char const* enumName;
+    char const* name;
+    bool hasNote;
+    int technology;
+    int securityClass;
+};
+
+ExpectedRow const kExpectedRows[] = {
+    {0x0000, "OFF", "--- OFF ---", false, 0, 0},
+    {0x0206, "ALLEGION_HCE", "Allegion HCE", false, 2, 1},
+    {0x6F06, "READ_ALL_HF", "AutoDetect HF Non-Secure Credentials", false, 2, 2},
+    {0x6F05, "READ_ALL_LF_HF", "AutoDetect HF/LF Non-Secure Credentials", false, 4, 2},
+    {0xDE01, "READ_ALL_LF", "AutoDetect LF Non-Secure Credentials", false, 3, 2},
+    {0xFA02, "AWID", "Awid : ", true, 3, 2},
+    {0x8201, "BLE_BEACON", "BLE Beacon", false, 1, 3},
+    {0xF602, "CARDAX", "Cardax UID : ", true, 3, 2},
+    {0xFC02, "CASI_RUSCO", "CASI-RUSCO (GE Security, UTC) : ", true, 3, 2},
+    {0xE912, "CDVI", "CDVI", false, 3, 2},
+    {0x7A01, "CEPAS", "CEPAS", false, 2, 2},
+    {0xDF01, "COTAG", "Cotag", false, 3, 2},
+    {0xF401, "DEISTER_UID", "Deister UID", false, 3, 2},
+    {0x7F01, "DESFIRE", "DESFire CSN (Oyster, NFC 4)", false, 2, 2},
+    {0xFB11, "DIGITAG", "DIGITAG", false, 3, 2},
+    {0xF101, "DIMPNA_UID", "Dimpna UID", false, 3, 2},
+    {0x030D, "ECP2_0", "ECP 2.0", false, 2, 1},
+    {0xFB01, "EM", "EM 410x : ", true, 3, 2},
+    {0xFB02, "EM_ALT", "EM 410x Alternate", false, 3, 2},
+    {0xFB03, "EM_CHECKSUM", "EM 410x with Checksum", false, 3, 2},
+    {0x7E31, "ETAG", "etag CSN (Secura Key)", false, 2, 2},
+    {0xEA22, "FARPOINTE_PSC1", "Farpointe Data (Pyramid) PSC-1 26 Bit : ", true, 3, 2},
+    {0xEA21, "FARPOINTE_UID", "Farpointe Data (Pyramid) UID", false, 3, 2},
+    {0x7C02, "FELICA", "FeliCa (NFC 3)", false, 2, 1},
+    {0x0702, "FELICA_DATA_LITE", "FeliCa Data (Lite)", false, 2, 2},
+    {0x0701, "FELICA_DATA_STD", "FeliCa Data (Standard)", false, 2, 2},
+    {0x7701, "FICAM", "FICAM", false, 2, 2},
+    {0x6F00, "FIDO_ISO14443A", "FIDO2/U2F", false, 2, 2},
+    {0xF504, "GPROXII_ID", "GProx-II ID", false, 3, 2},
+    {0xF502, "GPROXII_UID", "GProx-II UID : ", true, 3, 2},
+    {0xF503, "GPROXII_UID_ALT", "Gproxii Uid Alt", false, 3, 2},
+    {0x0105, "HID_CONFIG", "Hid Config", false, 2, 2},
+    {0x7D01, "HID_ICLASS_CSN", "HID iCLASS CSN", false, 2, 2},
+    {0x0100, "HID_ICLASS_ID", "HID iCLASS ID (iClass SE)", false, 2, 1},
+    {0x8501, "HID_MOBILE_ACCESS", "HID Mobile Access", false, 1, 3},
+    {0xEF04, "HID_PROX", "HID Prox : ", true, 3, 2},
+    {0xEF01, "HID_PROX_UID", "HID Prox UID", false, 3, 2},
+    {0xEF05, "HID_PROX_UID_ALT", "Hid Prox Uid Alt", false, 3, 2},
+    {0x0101, "HID_SEOS", "HID SEOS", false, 2, 1},
+    {0xF302, "HITAG1S", "HiTag 1 & S : ", true, 3, 2},
+    {0xF304, "HITAG1S_ALT", "HiTag 1 & S Alternate", false, 3, 2},
+    {0xF201, "HITAG2", "HiTag 2 : ", true, 3, 2},
+    {0xF204, "HITAG2_ALT", "HiTag 2 Alternate", false, 3, 2},
+    {0xF205, "HITAG2_ATS8600", "HiTag 2 ATS8600", false, 3, 2},
+    {0xF206, "HITAG2_DOWNLOADER", "HiTag 2 Downloader", false, 3, 2},
+    {0x7E01, "ICODE", "I-Code CSN (Philips, NXP)", false, 2, 2},
+    {0x7F11, "ITAG", "I-tag CSN (IBM)", false, 2, 2},
+    {0xE401, "IDTECK", "ID Teck : ", true, 3, 2},
+    {0xE402, "IDTECK_ALT", "ID Teck Alternate", false, 3, 2},
+    {0xE403, "IDTECK_LEGACY_PLUS", "ID Teck Legacy Plus", false, 3, 2},
+    {0xFD02, "INDALA_ASP", "Indala ASP 26 bit (Motorola) : ", true, 3, 2},
+    {0xFD04, "INDALA_ASP_CUSTOM", "Indala ASP Custom : Please contact Orvanta sales", false, 3, 2},
+    {0xFD01, "INDALA_ASP_UID", "Indala ASP UID (Motorola)", false, 3, 2},
+    {0xED05, "INDALA_ASP_PLUS_CUSTOM", "Indala ASP+ Custom : Please contact Orvanta sales", false, 3, 2},
+    {0xED02, "INDALA_ASP_PLUS_UID", "Indala ASP+ UID (Motorola)", false, 3, 2},
+    {0xFD05, "INDALA_ECR", "Indala ECR Custom : Please contact Orvanta sales", false, 3, 2},
+    {0xF903, "IOPROX_ALT", "ioProx (Kantech) : Alternate", false, 3, 2},
+    {0xF902, "IOPROX", "ioProx (Kantech) : ", true, 3, 2},
+    {0x7F21, "ISO14443A", "ISO 14443A CSN", false, 2, 2},
+    {0x7B01, "ISO14443B", "ISO 14443B CSN", false, 2, 2},
+    {0x7B02, "ISO14443B_SRX_CSN", "ISO 14443B SRX CSN", false, 2, 2},
+    {0x7E21, "ISO15693", "ISO 15693  CSN", false, 2, 2},
+    {0xFA03, "ISONAS", "Isonas", false, 3, 2},
+    {0xEA01, "KERI_NXT_UID", "Keri NXT UID", false, 3, 2},
+    {0xEA02, "KERI_PSC1", "Keri PSC-1 26 Bit", false, 3, 2},
+    {0xF802, "KERI_UID", "Keri UID : ", true, 3, 2},
+    {0xF801, "KERI_UID_ALT", "Keri Uid Alt", false, 3, 2},
+    {0x7F31, "ADVANT", "LEGIC advant (14443a) CSN", false, 2, 2},
+    {0x0801, "LEGIC_NEON", "LEGIC Neon", false, 2, 1},
+    {0x0802, "LEGIC_NEON_BLE", "LEGIC Neon BLE", false, 1, 3},
+    {0x6F04, "LEGIC_NONCONFIG", "Legic Nonconfig", false, 2, 2},
+    {0x7901, "LEGIC_STD_PRIME", "LEGIC RF standard (prime) CSN", false, 2, 2},
+    {0x7803, "LEGIC_STAMP", "LEGIC Stamp", false, 2, 1},
+    {0x030E, "MIFARE_2GO", "MIFARE 2GO", false, 2, 1},
+    {0x7F09, "MIFARE_32_ATS8600", "MIFARE 32 ATS8600", false, 2, 2},
+    {0x7F06, "MIFARE_32_DOWNLOADER", "MIFARE 32 Downloader", false, 2, 2},
+    {0x7F0A, "MIFARE_48_ATS8600", "MIFARE 48 ATS8600", false, 2, 2},
+    {0x7F07, "MIFARE_48_DOWNLOADER", "MIFARE 48 Downloader", false, 2, 2},
+    {0x7F0B, "MIFARE_56_ATS8600", "MIFARE 56 ATS8600", false, 2, 2},
+    {0x7F08, "MIFARE_56_DOWNLOADER", "MIFARE 56 Downloader", false, 2, 2},
+    {0x0301, "MIFARE_CLASSIC_FILE", "MIFARE Classic Secure File Data", false, 2, 1},
+    {0x030B, "MIFARE_CLASSIC_1K", "MIFARE Classic Transact 1K5", false, 2, 2},
+    {0x030C, "MIFARE_CLASSIC_4K", "MIFARE Classic Transact 4K5", false, 2, 2},
+    {0x0205, "MIFARE_CONFIG", "Mifare Config", false, 2, 2},
+    {0x7F41, "MIFARE_CSN", "MIFARE CSN (Philips, NXP)", false, 2, 2},
+    {0x0202, "MIFARE_EV1_CSN_SECURE_NES", "MIFARE DESFire CSN + Secure File", false, 2, 2},
+    {0x0201, "MIFARE_DESFIRE_FILE", "MIFARE DESFire Secure File Data", false, 2, 1},
+    {0x0203, "MIFARE_EV1_SECURE_FILE", "Mifare Ev1 Secure File", false, 2, 2},
+    {0x0601, "MIFARE_PLUS_FILE", "MIFARE Plus Secure File Data", false, 2, 1},
+    {0x030A, "TRANSACT", "MIFARE Transact", false, 2, 2},
+    {0x7F51, "MIFARE_ULTRALIGHT_CSN", "MIFARE Ultralight CSN (Philips, NXP, NFC 2)", false, 2, 2},
+    {0x0501, "MIFARE_ULTRALIGHT_FILE", "MIFARE Ultralight Secure File Data", false, 2, 1},
+    {0x8101, "MOBILE_CREDENTIAL", "Mobile Credential", false, 1, 3},
+    {0x7E11, "MYD_CSN", "my-d CSN (Infineon)", false, 2, 2},
+    {0xE301, "NEDAP", "Nedap", false, 3, 2},
+    {0xF722, "NEXKEY", "NexKey, Quadrakey, KeyMate, 2Smart Key (Honeywell)", false, 3, 2},
+    {0xF712, "NEXWATCH", "Nexwatch (Honeywell) : ", true, 3, 2},
+    {0x8001, "ORANGE_PACKID", "Orange Pack ID", false, 1, 3},
+    {0xE902, "PARADOX", "Paradox", false, 3, 2},
+    {0x7703, "PIV_UCHI_IMP", "Piv Uchi Imp", false, 2, 2},
+    {0x7702, "PIV_UCHI", "PIV-Unique Card Holder Identifier", false, 2, 2},
+    {0xE922, "POSTECH", "Postech", false, 3, 2},
+    {0x8601, "PSIA_PKOC", "PSIA PKOC (BLE)", false, 1, 3},
+    {0xEA12, "PYRAMID_PSC1", "Pyramid (Farpointe Data) PSC-1 26 Bit", false, 3, 2},
+    {0xEA11, "PYRAMID_UID", "Pyramid (Farpointe Data) UID", false, 3, 2},
+    {0xEB02, "RADIOKEY", "Radio Key (Secura Key -02) RKCx-02 : ", true, 3, 2},
+    {0x6F01, "KTX_900X_EQUIVALENT", "KTX-900x Equivalent", false, 2, 2},
+    {0x6F02, "KTX_900X_PLUS4", "KTX-900x Expanded CSN", false, 2, 2},
+    {0x6F03, "KTX_900X_EXPANDED_LEGIC", "KTX-900x Expanded for LEGIC", false, 2, 2},
+    {0xF004, "READYKEY_UID", "ReadyKey Pro UID : ", true, 3, 2},
+    {0xFB21, "ROSSLARE", "Rosslare", false, 3, 2},
+    {0xF612, "RUSSWIN_UID", "Russwin UID", false, 3, 2},
+    {0x8401, "SAFETRUST", "Safetrust", false, 1, 3},
+    {0x8301, "SCAN_BLE", "Scan Ble", false, 1, 3},
+    {0xEC01, "SECURAKEY01", "Secura Key -01 RKCx-01", false, 3, 2},
+    {0x7E41, "TAGIT_CSN", "Tag-It CSN (Texas Instruments)", false, 2, 2},
+    {0x7801, "TCOS", "TCOS", false, 2, 2},
+    {0x7F02, "TOPAZ_CSN", "Topaz CSN (NFC 1)", false, 2, 2},
+    {0xFC03, "URMET", "Urmet", false, 3, 2},
+    {0x8701, "WAVELYNX_MYPASS_BLE", "Wavelynx MyPass ID (BLE)", false, 1, 3},
+    {0x0309, "WAVELYNX_NFC_WALLET", "Wavelynx NFC Wallet", false, 2, 1},
+    {0x030F, "WAVELYNX_NFC_WALLET_PLUS_LEAF", "Wavelynx NFC Wallet + LEAF", false, 2, 2},
+
+};
+
+TEST(CardTypeCatalogueTest, EveryRowFieldByFieldInOrder)
+{
+    std::vector<CardType> const all = CardTypeResolver::GetAllCardTypes();
+    ASSERT_EQ(all.size(), std::size(kExpectedRows));
+    for (size_t i = 0; i < all.size(); ++i) {
+        ExpectedRow const& expected = kExpectedRows[i];
+        CardType const& row = all[i];
+        SCOPED_TRACE(expected.enumName);
+        EXPECT_EQ(row.GetCode(), expected.code) << "row " << i;
+        EXPECT_EQ(row.GetEnumName(), expected.enumName) << "row " << i;
+        if (expected.hasNote) {
+            std::string const prefix = expected.name;
+            EXPECT_EQ(row.GetName().compare(0, prefix.size(), prefix), 0) << "row " << i;
+            EXPECT_GT(row.GetName().size(), prefix.size()) << "row " << i;
+        } else {
+            EXPECT_EQ(row.GetName(), expected.name) << "row " << i;
+        }
+        EXPECT_EQ(row.GetTechnology(), expected.technology) << "row " << i;
+        EXPECT_EQ(row.GetSecurityClass(), expected.securityClass) << "row " << i;
     }
 }
 

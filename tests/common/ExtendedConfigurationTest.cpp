@@ -134,6 +134,38 @@ TEST(ExtendedConfigurationImageTest, EntriesCharactersAndApplicationData)
     EXPECT_EQ(ExtendedConfiguration::FromVector(image), *config);
 }
 
+TEST(ExtendedConfigurationImageTest, EachFieldEntryValueHasItsOwnBits)
+{
+    struct BitCase {
+        char const* label;
+        uint8_t FieldEntry::*member;
+        uint8_t value;
+        Bytes wire;
+    };
+    std::vector<BitCase> const cases = {
+        {"FieldValid", &FieldEntry::FieldValid, 1, {0x80, 0x00, 0x00, 0x00}},
+        {"ConversionType", &FieldEntry::ConversionType, 1, {0x20, 0x00, 0x00, 0x00}},
+        {"ConversionTypeHigh", &FieldEntry::ConversionType, 3, {0x60, 0x00, 0x00, 0x00}},
+        {"FixedFieldOutputLength", &FieldEntry::FixedFieldOutputLength, 31, {0x1F, 0x00, 0x00, 0x00}},
+        {"ReverseBits", &FieldEntry::ReverseBits, 1, {0x00, 0x80, 0x00, 0x00}},
+        {"ReverseBytes", &FieldEntry::ReverseBytes, 1, {0x00, 0x40, 0x00, 0x00}},
+        {"FiveBMS", &FieldEntry::FiveBMS, 1, {0x00, 0x20, 0x00, 0x00}},
+        {"InvertBits", &FieldEntry::InvertBits, 1, {0x00, 0x10, 0x00, 0x00}},
+        {"ReverseAllBytes", &FieldEntry::ReverseAllBytes, 1, {0x00, 0x08, 0x00, 0x00}},
+        {"UseHash", &FieldEntry::UseHash, 1, {0x00, 0x02, 0x00, 0x00}},
+        {"LowBitFlag", &FieldEntry::LowBitFlag, 1, {0x00, 0x01, 0x00, 0x00}},
+        {"StartingBitPosition", &FieldEntry::StartingBitPosition, 0xA5, {0x00, 0x00, 0xA5, 0x00}},
+        {"BitCountOfField", &FieldEntry::BitCountOfField, 0x5A, {0x00, 0x00, 0x00, 0x5A}},
+    };
+    for (BitCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        FieldEntry entry{};
+        entry.*c.member = c.value;
+        EXPECT_EQ(entry.ToVector(), c.wire);
+        EXPECT_EQ(FieldEntry::FromVector(c.wire), entry);
+    }
+}
+
 TEST(ExtendedConfigurationImageTest, EncodingTakesTheLowBitsOfEachValue)
 {
     FieldEntry entry{};

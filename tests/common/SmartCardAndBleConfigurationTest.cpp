@@ -141,6 +141,21 @@ TEST(SmartCardConfigurationTest, ReadsStayInsideTheDataWhateverTheLength)
 // ---------------------------------------------------------------------------
 // BLE configuration.
 
+TEST(ReaderBleConfigurationTest, DataTypeValuesAndLayout)
+{
+    EXPECT_EQ(static_cast<int>(BleDataType::Data), 1);
+    EXPECT_EQ(static_cast<int>(BleDataType::Key), 2);
+    EXPECT_EQ(static_cast<int>(BleDataType::UnencryptedKey), 3);
+
+    ReaderBleConfiguration config{};
+    config.SetBleDataType(BleDataType::UnencryptedKey).SetBleData(Sequence(0x102, 0x40));
+    auto const* bytes = reinterpret_cast<uint8_t const*>(&config);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[1], 0x02); // length, little-endian
+    EXPECT_EQ(bytes[2], 0x01);
+    EXPECT_EQ(bytes[3], 0x40);
+}
+
 TEST(ReaderBleConfigurationTest, DataAtAndPastTheMaximum)
 {
     auto config = std::make_unique<ReaderBleConfiguration>();
