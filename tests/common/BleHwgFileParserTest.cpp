@@ -242,6 +242,20 @@ std::vector<ReaderCase> const ReaderCases = {
      [] { return Edited(GoldenText, "iEndOfHwgFile=", "iEndOfHwgFile = "); }, ""},
     {"check line with two equals signs", [] { return Edited(GoldenText, "iEndOfHwgFile=", "iEndOfHwgFile=="); },
      "Invalid CRC line format in BLE HWG file: iEndOfHwgFile==80E3B3B1"},
+    // Unlike the HWG file, the end marker line is covered even with a blank after the marker.
+    {"end marker with a blank after it, check over it as well",
+     [] {
+         std::string const covered = WithoutCheckLines(GoldenText) + "/--- iEndOfHwgFile \n";
+         return covered + "iEndOfHwgFile=" + CalculateCrc32Hex(std::vector<uint8_t>(covered.begin(), covered.end()));
+     },
+     ""},
+    {"end marker with a blank after it, check over the lines before it",
+     [] {
+         std::string const body = WithoutCheckLines(GoldenText);
+         return body + "/--- iEndOfHwgFile \n" + "iEndOfHwgFile=" +
+                CalculateCrc32Hex(std::vector<uint8_t>(body.begin(), body.end()));
+     },
+     "BLE HWG file has been tampered: {path}"},
     {"end marker without check line", [] { return WithoutCheckLines(GoldenText) + "/--- iEndOfHwgFile\n"; },
      "Failed to read CRC line from BLE HWG file"},
     {"no end marker, so no check", [] { return WithoutCheckLines(GoldenText); }, ""},
@@ -304,6 +318,12 @@ TEST_F(BleHwgFile, FirstBeginLineDecidesTheType)
     ReaderBleConfiguration const read = ReadText(text);
     EXPECT_EQ(read.DataType, BleDataType::Key);
     EXPECT_EQ(read.GetBleData(), (std::vector<uint8_t>{0xAA, 0xBB}));
+
+    // Within one line the data section is tested for first.
+    text = Edited(WithoutCheckLines(GoldenText), "BEGIN sFldBleData1\n", "BEGIN sFldBleData2 BEGIN sFldBleData1\n");
+    ReaderBleConfiguration const both = ReadText(text);
+    EXPECT_EQ(both.DataType, BleDataType::Data);
+    EXPECT_EQ(both.GetBleData(), GoldenBytes);
 }
 
 TEST_F(BleHwgFile, SizeLimitAndFifo)

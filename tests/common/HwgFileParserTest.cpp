@@ -419,6 +419,19 @@ std::vector<ReaderCase> const ReaderCases = {
     {"no end marker, so no check", [] { return WithoutCheckLines(GoldenText); }, ""},
     {"no end marker, a stale check line is ignored",
      [] { return Edited(GoldenText, "/--- iEndOfHwgFile\n", ""); }, ""},
+    // An end marker line with a blank after the marker is left out of the covered text.
+    {"end marker with a blank after it, check over the lines before it",
+     [] {
+         std::string const body = WithoutCheckLines(GoldenText);
+         return body + "/--- iEndOfHwgFile \n" + "iEndOfHwgFile = " + CalculateCrc32Hex(Bytes(body));
+     },
+     ""},
+    {"end marker with a blank after it, check over it as well",
+     [] {
+         std::string const covered = WithoutCheckLines(GoldenText) + "/--- iEndOfHwgFile \n";
+         return covered + "iEndOfHwgFile = " + CalculateCrc32Hex(Bytes(covered));
+     },
+     "HWG file has been tampered: {path}"},
     {"line feeds with carriage returns, check computed over them",
      [] {
          std::string crlf;
@@ -468,6 +481,16 @@ std::vector<ReaderCase> const ReaderCases = {
      "Invalid integer string: \"14,41,21,10\""},
     {"two periods in a row", [] { return Edited(WithoutCheckLines(GoldenText), "CA.42", "CA..42"); },
      "Invalid integer string: \"\""},
+    {"an earlier block is replaced by the later one",
+     [] {
+         std::string block = "BEGIN sFldSepData\n14.40.20.10\n";
+         for (int line = 0; line < 15; ++line) {
+             block += "FF.FF.FF.FF.FF.FF.FF.FF\n";
+         }
+         block += "FF.FF.00.00.\nEND sFldSepData\n";
+         return Edited(WithoutCheckLines(GoldenText), "/ tsCfgFlags\n", block + "/ tsCfgFlags\n");
+     },
+     ""},
     {"block without END line",
      [] { return Edited(WithoutCheckLines(GoldenText), "END sFldSepData\n", ""); }, ""},
     {"block line with blanks",

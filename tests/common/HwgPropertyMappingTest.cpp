@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -164,6 +166,96 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"iLeadChr0", "321", "65", ""}, ConversionCase{"iLeadChr0", "0", "0", ""},
         ConversionCase{"iLeadChr2", "x", std::nullopt, IntError("x")},
         ConversionCase{"iCrdGnChr0", "13", "13", ""}));
+
+// Every property with a field of its own: its setter stores into that field
+// and nowhere else, and its getter reads that field and no other.
+struct FieldCase {
+    char const* key;
+    size_t offset;
+    size_t size;
+    char const* value;   // a value the setter accepts
+    uint32_t stored;     // what the field then holds
+};
+
+#define VEL_FIELD(key, field, value, stored) \
+    FieldCase { key, offsetof(ReaderConfiguration, field), sizeof(ReaderConfiguration::field), value, stored }
+
+std::vector<FieldCase> const FieldCases = {
+    VEL_FIELD("AZERTYShiftlock", AzertyKeyboardShift, "1", 1),
+    VEL_FIELD("ExtendedPrecisionMath", EnableFacExtendedPrecision, "1", 1),
+    VEL_FIELD("iLeadParityBitCnt", TotalStripLeadingParityCount, "101", 101),
+    VEL_FIELD("iTrailParityBitCnt", TotalStripTrailingParityCount, "102", 102),
+    VEL_FIELD("iIDBitCnt", IdBitCount, "203", 203),
+    VEL_FIELD("iTotalBitCnt", ExpectedBitCount, "204", 204),
+    VEL_FIELD("bFixLenDsp", UseFixedLengthForFacAndId, "1", 1),
+    VEL_FIELD("bFrcBitCntEx", EnforceExpectedBitCount, "1", 1),
+    VEL_FIELD("bStripFac", StripFacFromId, "1", 1),
+    VEL_FIELD("bSndFac", SendFacAfterStripping, "1", 1),
+    VEL_FIELD("bUseDelFac2Id", UseIdAndFacDelimiter, "1", 1),
+    VEL_FIELD("bNoUseELChar", DisableKeystrokeTerminationCharacter, "1", 1),
+    VEL_FIELD("bSndOnRx", EnableContinuousRead, "1", 1),
+    VEL_FIELD("bHaltKBSnd", DisableKeystroking, "1", 1),
+    VEL_FIELD("iFACIDDelim", IdAndFacDelimiter, "205", 205),
+    VEL_FIELD("iELDelim", TerminationCharacter, "206", 206),
+    VEL_FIELD("iIDDispLen", IdDigitCount, "21", 21),
+    VEL_FIELD("iFACDispLen", FacDigitCount, "22", 22),
+    VEL_FIELD("iExOutputFormat", EnableExtendedMode, "1", 1),
+    VEL_FIELD("iBitStrmTO", LegacyBitStreamTimeOutMs, "1016", 1016),
+    VEL_FIELD("iIDHoldTO", DataHoldTimeMs, "12700", 12700),
+    VEL_FIELD("iIDLockOutTm", LockOutTimeMs, "12650", 12650),
+    VEL_FIELD("iUSBKeyPrsTm", KeyPressTimeMs, "1012", 1012),
+    VEL_FIELD("iUSBKeyRlsTm", KeyReleaseTimeMs, "1008", 1008),
+    VEL_FIELD("bUseLeadChrs", UseLeadingCharacters, "1", 1),
+    VEL_FIELD("bDspHex", UseHexadecimalForBothFacAndId, "1", 1),
+    VEL_FIELD("bWiegInvData", InvertWiegandBits, "1", 1),
+    VEL_FIELD("bUseInvDataF", UseDataInvert, "1", 1),
+    VEL_FIELD("bRevWiegBits", ReverseWiegandBits, "1", 1),
+    VEL_FIELD("bBeepID", EnableBeepOnCardRead, "1", 1),
+    VEL_FIELD("bRevBytes", ReverseWiegandBytes, "1", 1),
+    VEL_FIELD("bUseNumKP", UseNumericKeypad, "1", 1),
+    VEL_FIELD("bSndSFON", UseIndividualIdAndFacNumberFormats, "1", 1),
+    VEL_FIELD("bSndSFFC", EnableHexadecimalFac, "1", 1),
+    VEL_FIELD("bSndSFID", EnableHexadecimalId, "1", 1),
+    VEL_FIELD("bPrxProEm", EnableProxProEmulation, "1", 1),
+    VEL_FIELD("bUse64Bit", EnableIdExtendedPrecision, "1", 1),
+    VEL_FIELD("bNotBootDev", UsbBootDevice, "0", 1),
+    VEL_FIELD("bLowerCaseHex", UseLowercaseHex, "1", 1),
+    VEL_FIELD("bAppCtrlsLED", EnabledSoftwareControlledLed, "1", 1),
+    VEL_FIELD("iRedLEDState", EnableRedLed, "1", 1),
+    VEL_FIELD("iGrnLEDState", EnableGreenLed, "1", 1),
+    VEL_FIELD("iBeeperState", EnableOemBeeper, "1", 1),
+    VEL_FIELD("iRelayState", EnableOemRelay, "1", 1),
+    VEL_FIELD("CardType", CardType, "61442", 61442),
+    VEL_FIELD("CardPriority", HighPriorityCardType, "1", 1),
+};
+
+#undef VEL_FIELD
+
+TEST(HwgPropertyMappingFields, EachPropertyStoresAndReadsItsOwnField)
+{
+    ReaderConfiguration const zero{};
+    for (FieldCase const& c : FieldCases) {
+        SCOPED_TRACE(c.key);
+        ReaderConfiguration configuration{};
+        Set(configuration, c.key, c.value);
+        auto const* bytes = reinterpret_cast<uint8_t const*>(&configuration);
+        uint32_t stored = 0;
+        for (size_t i = 0; i < sizeof configuration; ++i) {
+            if (i >= c.offset && i < c.offset + c.size) {
+                stored |= static_cast<uint32_t>(bytes[i]) << (8 * (i - c.offset));
+            } else {
+                EXPECT_EQ(bytes[i], 0) << "byte " << i << " changed";
+            }
+        }
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(Get(configuration, c.key), c.value);
+        for (FieldCase const& other : FieldCases) {
+            if (other.offset != c.offset) {
+                EXPECT_EQ(Get(configuration, other.key), Get(zero, other.key)) << "getter of " << other.key;
+            }
+        }
+    }
+}
 
 TEST(HwgPropertyMappingFlags, AnyNonZeroByteReadsAsOneAndBootDeviceIsInverted)
 {
