@@ -111,6 +111,17 @@ std::vector<ScriptedTransport::SentPayload> ScriptedTransport::Transmitted() con
     return transmitted_;
 }
 
+std::vector<std::vector<uint8_t>> ScriptedTransport::TransmittedData() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::vector<uint8_t>> data;
+    data.reserve(transmitted_.size());
+    for (auto const& sent : transmitted_) {
+        data.push_back(sent.data);
+    }
+    return data;
+}
+
 std::vector<uint16_t> ScriptedTransport::ReceiveLengths() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

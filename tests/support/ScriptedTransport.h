@@ -91,6 +91,8 @@ public:
 
     /// Every transmitted payload, in order.
     std::vector<SentPayload> Transmitted() const;
+    /// The bytes of every transmitted payload, in order.
+    std::vector<std::vector<uint8_t>> TransmittedData() const;
     /// The length asked for by every receive, in order.
     std::vector<uint16_t> ReceiveLengths() const;
     /// Every transmit and receive, in order.

@@ -23,7 +23,6 @@ using VelProtocol::ProtocolException;
 using VelProtocol::SetBleBlobWithFeatureReportProtocol;
 using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
-using VelTestSupport::SentData;
 
 namespace {
 
@@ -77,7 +76,7 @@ TEST_F(BleTransfer, ReadsThreeDataBlocksFromSectionsZeroToTwo)
     command.Execute(transport_);
     ASSERT_NO_THROW(command.ValidateResponse());
 
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     ASSERT_EQ(sent.size(), 3u * 34u);
     std::vector<int> expectedWaits;
     Bytes expectedData;
@@ -195,7 +194,7 @@ TEST_F(BleTransfer, DataWriteSendsThreeBlocksWithPausesBetween)
     }
     SetBleBlobWithFeatureReportProtocol command(BleDataType::Data, data, kPollDelay, 100, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     ASSERT_EQ(sent.size(), 3u * 35u);
     std::vector<int> expected;
     for (uint8_t b = 0; b < 3; ++b) {
@@ -225,7 +224,7 @@ TEST_F(BleTransfer, TransientStatusIsRetriedTwentyFiveMillisecondsApart)
     }
     GetBleBlobWithFeatureReportProtocol command(BleDataType::Key, kPollDelay, 100, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(sent[i], sent[0]) << "the setup is sent again unchanged";
     }
@@ -366,7 +365,7 @@ TEST_F(BleTransfer, BusyReplyBreaksAPollStorm)
     }
     GetBleBlobWithFeatureReportProtocol command(BleDataType::Key, kPollDelay, 100, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     EXPECT_EQ(sent.size(), 1u + 20u + 32u) << "one setup, twenty polls, the words";
     auto const waits = Waits();
     // setup exchange, the setup pause, then per failed poll the exchange and the poll delay.
@@ -389,7 +388,7 @@ TEST_F(BleTransfer, TenFailuresInARowResendTheSetup)
     }
     GetBleBlobWithFeatureReportProtocol command(BleDataType::Key, kPollDelay, 100, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     ASSERT_EQ(sent.size(), 1u + 10u + 1u + 1u + 32u);
     EXPECT_EQ(sent[11], sent[0]) << "the setup is sent again after the storm";
     auto const waits = Waits();
@@ -547,7 +546,7 @@ TEST_F(BleTransfer, WriteRetriesAndPollsWaitTheirPauses)
     transport_.QueueReplies({Status(kWrite, 11), Status(kWrite, 7), Status(kWrite, 0)}); // store poll
     SetBleBlobWithFeatureReportProtocol write(BleDataType::Key, Bytes(128), 40, 100, Delay());
     write.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     ASSERT_EQ(sent.size(), 38u);
     EXPECT_EQ(sent[1], sent[2]) << "the word is sent again unchanged";
     std::vector<int> expected{10, 10, 25};

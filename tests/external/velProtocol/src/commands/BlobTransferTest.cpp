@@ -18,7 +18,6 @@ using VelProtocol::ProtocolException;
 using VelProtocol::SetBlobWithFeatureReportProtocol;
 using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
-using VelTestSupport::SentData;
 
 namespace {
 
@@ -69,7 +68,7 @@ TEST_P(BlobFraming, HeaderWordsAndStore)
     QueueReadReplies(readTransport, header, data);
     GetBlobWithFeatureReportProtocol read(header);
     read.Execute(readTransport);
-    auto const readSent = SentData(readTransport);
+    auto const readSent = readTransport.TransmittedData();
     ASSERT_EQ(readSent.size(), c.readPhrases);
     // The high byte of the length is not sent.
     EXPECT_EQ(readSent[0], (Bytes{0x89, 0x10, 0x00, 0x00, 0x07, 0x5A, static_cast<uint8_t>(c.length & 0xFF), 0xC3}));
@@ -94,7 +93,7 @@ TEST_P(BlobFraming, HeaderWordsAndStore)
     SetBlobWithFeatureReportProtocol write(header, data);
     write.Execute(writeTransport);
     EXPECT_NO_THROW(write.ValidateResponse());
-    auto const writeSent = SentData(writeTransport);
+    auto const writeSent = writeTransport.TransmittedData();
     ASSERT_EQ(writeSent.size(), c.writePhrases);
     EXPECT_EQ(writeSent[0], (Bytes{0x89, 0x90, 0x00, 0x00, 0x07, 0x5A, static_cast<uint8_t>(c.length & 0xFF), 0xC3}));
     for (size_t i = 1; i + 1 < writeSent.size(); ++i) {
@@ -209,7 +208,7 @@ TEST(BlobTransferTest, ShortWriteDataIsPaddedNotReadPast)
                             {0x89, 0x90, 0, 0xFF, 0, 0, 0, 0}});
     SetBlobWithFeatureReportProtocol write(Header(0x07, 6), {0xAA});
     write.Execute(transport);
-    auto const sent = SentData(transport);
+    auto const sent = transport.TransmittedData();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[1], (Bytes{0x89, 0x90, 0x00, 0x01, 0xAA, 0x00, 0x00, 0x00}));
     EXPECT_EQ(sent[2], (Bytes{0x89, 0x90, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}));

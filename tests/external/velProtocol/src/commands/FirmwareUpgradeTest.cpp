@@ -27,7 +27,6 @@ using VelProtocol::ProtocolException;
 using VelProtocol::UpgradeFirmwareWithFeatureReportProtocol;
 using VelTestSupport::CatchProtocol;
 using VelTestSupport::ScriptedTransport;
-using VelTestSupport::SentData;
 
 namespace {
 
@@ -44,7 +43,7 @@ TEST(BootloaderModeTest, SendsTheModuleAndReadsTheReplyThreeSecondsLater)
     EnableBootloaderModeWithFeatureReportProtocol command(VelProtocol::BootloaderModule::Module1,
                                                           VelTestSupport::MakeRecordingDelay(waits));
     command.Execute(transport);
-    EXPECT_EQ(SentData(transport), (std::vector<Bytes>{{0xF0, 0x01, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(transport.TransmittedData(), (std::vector<Bytes>{{0xF0, 0x01, 0, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(transport.Calls().size(), 2u);
     EXPECT_EQ(waits->Waits(), (std::vector<int>{3000})) << "the wait comes between request and reply";
     EXPECT_EQ(command.ParseResult(), 7);
@@ -178,7 +177,7 @@ TEST_F(FirmwareUpgrade, RecordsGoOutAsThreeCountedChunks)
     QueueAcceptedChunks(2);
     UpgradeFirmwareWithFeatureReportProtocol command(path, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     ASSERT_EQ(sent.size(), 10u);
     EXPECT_EQ(sent[0], (Bytes{0x07, 0x10, 0x01, 0x00, 0x00, 0x21, 0x46, 0x01}));
     EXPECT_EQ(sent[1], (Bytes{0x07, 0x36, 0x01, 0x21, 0x47, 0x01, 0x36, 0x00}));
@@ -233,7 +232,7 @@ TEST_F(FirmwareUpgrade, ObjcopyFileWithAndWithoutTypeLine)
         std::shared_ptr<VelTestSupport::RecordingTimeDelay::Record> waits;
         UpgradeFirmwareWithFeatureReportProtocol recorded(path, VelTestSupport::MakeRecordingDelay(waits));
         recorded.Execute(transport);
-        auto const sent = SentData(transport);
+        auto const sent = transport.TransmittedData();
         ASSERT_EQ(sent.size(), 16u) << "type line '" << typeLine << "'";
         Bytes data;
         for (size_t record = 0; record < 3; ++record) {
@@ -348,7 +347,7 @@ TEST_F(FirmwareUpgrade, StreamSourceSendsSevenRawBytesPerRecord)
     }
     UpgradeFirmwareWithFeatureReportProtocol command(&stream, Delay());
     command.Execute(transport_);
-    auto const sent = SentData(transport_);
+    auto const sent = transport_.TransmittedData();
     // Records of 7, 7 and 1 bytes; the last read meets the end, so only its
     // first chunk (which holds all of it) goes out.
     ASSERT_EQ(sent.size(), 7u);

@@ -217,7 +217,7 @@ TEST_P(SerialBinaryFrameTest, SendsExactFrames)
     VelTestSupport::ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
     transport.QueueReplies(c.replies);
     c.run(transport);
-    EXPECT_EQ(SentFrames(transport), c.frames);
+    EXPECT_EQ(transport.TransmittedData(), c.frames);
     // Every scripted reply was asked for: no phrase went without its reply read.
     EXPECT_EQ(transport.PendingReplies(), 0u);
     for (uint16_t const length : transport.ReceiveLengths()) {

@@ -49,7 +49,7 @@ TEST_P(SerialBinaryPagingTest, EndsPaging)
     PagingCase const& c = GetParam();
     ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
     std::optional<Failure> const failure = RunWithReplies(c.run, std::vector<Bytes>(400, c.page), &transport);
-    std::vector<Bytes> const frames = SentFrames(transport);
+    std::vector<Bytes> const frames = transport.TransmittedData();
     ASSERT_EQ(frames.size(), c.frames);
     // The page number is the low byte of the phrase count.
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -114,7 +114,7 @@ TEST(SerialBinaryCardAnalyzerTest, PhrasesFollowEachCardsBitCount)
     std::vector<Bytes> const expected{{0xFA, 0x0C, 0x09, 0x00, 0x00}, {0xFA, 0x0C, 0x09, 0x01, 0x00},
         {0xFA, 0x0C, 0x09, 0x01, 0x01}, {0xFA, 0x0C, 0x09, 0x02, 0x00}, {0xFA, 0x0C, 0x09, 0x02, 0x01},
         {0xFA, 0x0C, 0x09, 0x02, 0x02}, {0xFA, 0x0C, 0x09, 0x02, 0x03}, {0xFA, 0x0C, 0x09, 0x02, 0x04}};
-    EXPECT_EQ(SentFrames(transport), expected);
+    EXPECT_EQ(transport.TransmittedData(), expected);
     // Headers are not stored; the data replies are.
     EXPECT_EQ(command.GetResponsePhraseCount(), 5u);
 
@@ -176,7 +176,7 @@ TEST(SerialBinaryExtendedReadTest, ReadsHeaderThenImage)
     command.Execute(transport);
     command.ValidateResponse();
     EXPECT_EQ(
-        SentFrames(transport), (std::vector<Bytes>{{0xFA, 0x0A, 0x00, 0x00, 0x08}, {0xFA, 0x0A, 0x00, 0x00, 0x80}}));
+        transport.TransmittedData(), (std::vector<Bytes>{{0xFA, 0x0A, 0x00, 0x00, 0x08}, {0xFA, 0x0A, 0x00, 0x00, 0x80}}));
     EXPECT_EQ(command.GetResponsePhraseCount(), 1u); // the header reply is not stored
     VelCommon::ExtendedConfiguration const configuration = command.GetResult();
     EXPECT_EQ(configuration.ToVector(), image);

@@ -73,15 +73,6 @@ inline std::optional<Failure> RunWithReplies(
     return std::nullopt;
 }
 
-inline std::vector<Bytes> SentFrames(VelTestSupport::ScriptedTransport const& transport)
-{
-    std::vector<Bytes> frames;
-    for (auto const& sent : transport.Transmitted()) {
-        frames.push_back(sent.data);
-    }
-    return frames;
-}
-
 /// A gtest-safe test name from a case label.
 inline std::string TestName(std::string const& label)
 {

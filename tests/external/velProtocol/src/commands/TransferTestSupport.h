@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
-#include "ScriptedTransport.h"
 #include "commands/ProtocolException.h"
 
 namespace VelTestSupport {
@@ -22,16 +18,6 @@ VelProtocol::ProtocolException CatchProtocol(F&& f)
     }
     ADD_FAILURE() << "expected a ProtocolException";
     return VelProtocol::ProtocolException("none", "none", 0, "none");
-}
-
-/// The bytes of every payload the transport sent, in order.
-inline std::vector<std::vector<uint8_t>> SentData(ScriptedTransport const& transport)
-{
-    std::vector<std::vector<uint8_t>> sent;
-    for (auto const& p : transport.Transmitted()) {
-        sent.push_back(p.data);
-    }
-    return sent;
 }
 
 } // namespace VelTestSupport
