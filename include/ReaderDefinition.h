@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 /// Records that name a reader: how to find it on USB, which wire protocol it
 /// speaks and how its serial port is set up. Host applications fill them to open
@@ -124,6 +125,13 @@ size_t BoundedLength(char const (&field)[N])
         ++length;
     }
     return length;
+}
+
+/// A text field as a string, never reading past its array.
+template <size_t N>
+std::string BoundedText(char const (&field)[N])
+{
+    return std::string(field, BoundedLength(field));
 }
 
 } // namespace VelCommon

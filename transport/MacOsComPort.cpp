@@ -125,7 +125,7 @@ void MacOsComPort::Configure(VelCommon::SerialPortSettings const& settings, int 
     impl_->timeoutMs = timeoutMs;
     Close();
 
-    std::string const portName(settings.PortName, VelCommon::BoundedLength(settings.PortName));
+    std::string const portName = VelCommon::BoundedText(settings.PortName);
     std::string const devicePath = PortNameToDevicePath(portName);
 
     int descriptor;

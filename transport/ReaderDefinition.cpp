@@ -7,11 +7,6 @@ namespace VelCommon {
 
 namespace {
 constexpr size_t kSettingsTextSize = 256;
-
-std::string BoundedText(char const* field, size_t length)
-{
-    return std::string(field, length);
-}
 } // namespace
 
 char const* ProtocolTypeToString(ProtocolType value)
@@ -97,7 +92,7 @@ int SerialPortSettingsToString(SerialPortSettings const& settings, char* buffer,
     if (buffer == nullptr || bufferSize == 0) {
         return 0;
     }
-    std::string const portName = BoundedText(settings.PortName, BoundedLength(settings.PortName));
+    std::string const portName = BoundedText(settings.PortName);
     int const written = std::snprintf(buffer, bufferSize,
                                       "PortName: %s, BaudRate: %s, Parity: %s, FlowControl: %s, DataBits: %s, StopBits: %s",
                                       portName.c_str(), SerialPortBaudRateToString(settings.BaudRate),
@@ -116,8 +111,8 @@ int ReaderDefinitionToString(ReaderDefinition const& definition, char* buffer, s
     char settingsText[kSettingsTextSize] = {};
     SerialPortSettingsToString(definition.SerialPortSettings, settingsText, sizeof(settingsText));
     DeviceId const& id = definition.DeviceId;
-    std::string const usbPath = BoundedText(id.UsbPath, BoundedLength(id.UsbPath));
-    std::string const serialNumber = BoundedText(id.SerialNumber, BoundedLength(id.SerialNumber));
+    std::string const usbPath = BoundedText(id.UsbPath);
+    std::string const serialNumber = BoundedText(id.SerialNumber);
     int const written = std::snprintf(
         buffer, bufferSize,
         "DeviceId: {VendorId: 0x%04X, ProductId: 0x%04X, UsbPath: %s, SerialNumber: %s}, ProtocolType: %s, "

@@ -29,7 +29,7 @@ int ToPortTimeout(uint32_t milliseconds)
 
 std::string PortNameOf(VelCommon::SerialPortSettings const& settings)
 {
-    return std::string(settings.PortName, VelCommon::BoundedLength(settings.PortName));
+    return VelCommon::BoundedText(settings.PortName);
 }
 } // namespace
 

@@ -18,12 +18,6 @@ auto& logger = GetLogManager(false, true);
 constexpr char const* kChannel = "TRANSPORT";
 constexpr int kPauseAfterFailedAttemptMs = 500;
 constexpr uint8_t kOutputReportType = 2;
-
-template <size_t N>
-std::string FieldText(char const (&field)[N])
-{
-    return std::string(field, VelCommon::BoundedLength(field));
-}
 } // namespace
 
 UsbHidTransport::UsbHidTransport(VelCommon::ReaderDefinition const& definition)
@@ -36,12 +30,12 @@ UsbHidTransport::UsbHidTransport(VelCommon::ReaderDefinition const& definition)
     }
     vendorId_ = definition.DeviceId.VendorId;
     productId_ = definition.DeviceId.ProductId;
-    std::string const serialNumber = FieldText(definition.DeviceId.SerialNumber);
+    std::string const serialNumber = VelCommon::BoundedText(definition.DeviceId.SerialNumber);
     if (!serialNumber.empty()) {
         hasSerialNumber_ = true;
         serialNumber_ = WideFromNarrow(serialNumber);
     }
-    std::string const busPath = FieldText(definition.DeviceId.UsbPath);
+    std::string const busPath = VelCommon::BoundedText(definition.DeviceId.UsbPath);
     if (!busPath.empty()) {
         hasBusPath_ = true;
         busPath_ = WideFromNarrow(busPath);
