@@ -1,0 +1,7 @@
+#include "visitors/Protocol.h"
+
+namespace VelProtocol {
+
+Protocol::~Protocol() = default;
+
+} // namespace VelProtocol
