@@ -423,6 +423,15 @@ PtyReply SimulatedSerialBinaryReader::Respond(std::vector<uint8_t> const& bytes)
     return reply;
 }
 
+std::vector<uint8_t> SimulatedSerialBinaryReader::RespondDirectly(std::vector<uint8_t> const& bytes)
+{
+    std::vector<uint8_t> joined;
+    for (PtyChunk const& chunk : Respond(bytes)) {
+        joined.insert(joined.end(), chunk.bytes.begin(), chunk.bytes.end());
+    }
+    return joined;
+}
+
 PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const
 {
     SerialReplyShaping shaping;

@@ -143,6 +143,12 @@ public:
     /// The reply to the LUID data phrase; stores the LUID.
     std::vector<uint8_t> AnswerLuidData(std::vector<uint8_t> const& data);
 
+    /// What the reader sends back for these bytes as if they had arrived on
+    /// the line in one delivery: frames are cut and shaped as on the line,
+    /// every chunk of the reply joined, delays not waited. For the scripted
+    /// transport adapter; do not mix with traffic on the line itself.
+    std::vector<uint8_t> RespondDirectly(std::vector<uint8_t> const& bytes);
+
     /// Total frame length for a frame that starts with these (at least 5) bytes.
     static size_t FrameLength(std::vector<uint8_t> const& header);
 
