@@ -16,6 +16,7 @@
 #include "ExtendedConfiguration.h"
 #include "FirmwareVersions.h"
 #include "HashData.h"
+#include "LibraryInfo.h"
 #include "ProtocolCommandResult.h"
 #include "ProtocolTypes.h"
 #include "ReaderDefinition.h"
@@ -34,7 +35,6 @@ class Transport;
 namespace VelProtocol {
 
 class Protocol;
-struct LibraryInfo;
 
 /// Names one open facade: the facade's address; 0 means none. Valid from the
 /// return of CreateInstance until DestroyInstance takes it out of the registry.
