@@ -1005,4 +1005,10 @@ ProtocolCommandResult ProtocolFacade::Receive(VelTransport::TransportPayload& pa
     });
 }
 
+VelCommon::ProtocolType ProtocolFacade::GetProtocolType() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _transport ? _transport->GetReaderDefinition().ProtocolType : static_cast<VelCommon::ProtocolType>(0);
+}
+
 } // namespace VelProtocol

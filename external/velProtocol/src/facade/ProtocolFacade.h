@@ -165,6 +165,9 @@ public:
     /// Copies ids, serial number (at most 255 characters) and USB path (at most
     /// 511) from the transport's definition; bytes after each terminator stay.
     ProtocolCommandResult GetDeviceId(VelCommon::DeviceId& deviceId) const;
+    /// The protocol type of the transport's reader definition, or 0 when the
+    /// facade holds no transport (any more). Waits for a running operation.
+    VelCommon::ProtocolType GetProtocolType() const;
     ProtocolCommandResult GetControlFirmwareVersion(MicrocontrollerFirmwareVersion& version,
                                                     FirmwareVersionModuleType moduleType) const;
     ProtocolCommandResult GetRadioFirmwareVersion(MicrocontrollerFirmwareVersion& version,
