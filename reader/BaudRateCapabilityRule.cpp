@@ -1,0 +1,14 @@
+#include "BaudRateCapabilityRule.h"
+
+namespace Vel {
+
+BaudRateCapabilityRule::BaudRateCapabilityRule(ReaderMetadataStruct const& metadata) : CapabilityRule(metadata) {}
+
+BaudRateCapabilityRule::~BaudRateCapabilityRule() = default;
+
+bool BaudRateCapabilityRule::Evaluate() const
+{
+    return true;
+}
+
+} // namespace Vel

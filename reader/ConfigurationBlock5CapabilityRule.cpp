@@ -1,0 +1,28 @@
+#include "ConfigurationBlock5CapabilityRule.h"
+
+#include <cctype>
+#include <string>
+
+namespace Vel {
+
+ConfigurationBlock5CapabilityRule::ConfigurationBlock5CapabilityRule(ReaderMetadataStruct const& metadata)
+    : CapabilityRule(metadata)
+{
+}
+
+ConfigurationBlock5CapabilityRule::~ConfigurationBlock5CapabilityRule() = default;
+
+bool ConfigurationBlock5CapabilityRule::Evaluate() const
+{
+    ReaderMetadataStruct const& metadata = Metadata();
+    if (!metadata.ReaderString7Present) {
+        return true;
+    }
+    std::string lowered(TextOf(metadata.ReaderString7));
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lowered.find("p35") == std::string::npos;
+}
+
+} // namespace Vel

@@ -1,0 +1,17 @@
+#include "ExtendedConfigurationCapabilityRule.h"
+
+namespace Vel {
+
+ExtendedConfigurationCapabilityRule::ExtendedConfigurationCapabilityRule(ReaderMetadataStruct const& metadata)
+    : CapabilityRule(metadata)
+{
+}
+
+ExtendedConfigurationCapabilityRule::~ExtendedConfigurationCapabilityRule() = default;
+
+bool ExtendedConfigurationCapabilityRule::Evaluate() const
+{
+    return Metadata().ReaderSupportsExtendedMode != 0;
+}
+
+} // namespace Vel
