@@ -127,6 +127,10 @@ protected:
     mutable std::mutex _readerMutex;
 
 private:
+    // Lets the library's own tests reach the credential handler of a
+    // registered reader.
+    friend class AbstractReaderTestAccess;
+
     enum class MetadataCaller { Init, Refresh, Lazy };
 
     /// The shared frame of Init, RefreshMetadata and GetMetadataStruct.

@@ -82,7 +82,7 @@ bool AnyNonZero(uint8_t const (&field)[N], size_t count)
     return std::any_of(field, field + std::min(count, N), [](uint8_t b) { return b != 0; });
 }
 
-std::string HardwareSummary(VelProtocol::InstalledHardwareInformation const& hardware)
+std::string HardwareSummary(::InstalledHardwareInformation const& hardware)
 {
     struct Line {
         char const* name;
@@ -385,7 +385,7 @@ void AbstractReader::PopulateMetadata(ReaderMetadataStruct& metadata) const
 
         try {
             LogTrace(logger, kChannel, "Calling GetInstalledHardware on protocol facade.");
-            VelProtocol::InstalledHardwareInformation hardware{};
+            ::InstalledHardwareInformation hardware{};
             ProtocolCommandResult const result = facade->GetInstalledHardware(hardware);
             LogTrace(logger, kChannel,
                      fmt::format("GetInstalledHardware completed, HasException: {}",
