@@ -41,6 +41,26 @@ std::string EndText(char digit)
     return std::string("END sFldBleData") + digit;
 }
 
+// A version text that holds one of the format's own markers would be taken for
+// that marker when the file is read (another section type, data starting or
+// ending early, a tampered check), so such a file is refused before anything
+// is written.
+std::string WrittenText(std::string_view field, std::string_view value)
+{
+    std::string cleaned = TextFile::ReplaceControlCharacters(value);
+    std::string const markers[] = {std::string(Header), BeginText('1'), BeginText('2'), EndText('1'), EndText('2'),
+                                   std::string(EndMarker)};
+    for (std::string const& marker : markers) {
+        if (Contains(cleaned, marker)) {
+            throw OrvantaException(fmt::format("{} must not contain the BLE HWG file marker \"{}\": the file could not "
+                                               "be read back",
+                                               field, marker),
+                                   "BleHwgFileParser", 181, "WriteBleConfigurationToBleHwgFile");
+        }
+    }
+    return cleaned;
+}
+
 std::vector<uint8_t> BytesOf(std::string_view text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -178,10 +198,13 @@ void BleHwgFileParser::WriteBleConfigurationToBleHwgFile(ReaderBleConfiguration 
     bool const isData = static_cast<uint8_t>(configuration.DataType) == static_cast<uint8_t>(BleDataType::Data);
     char const digit = isData ? '1' : '2';
 
+    std::string const libraryVersion = WrittenText("LibraryVersion", versions.LibraryVersion);
+    std::string const deviceFirmwareVersion = WrittenText("DeviceFirmwareVersion", versions.DeviceFirmwareVersion);
+
     std::string text;
     AppendLine(text, Header);
-    AppendLine(text, ":Library Version: " + TextFile::ReplaceControlCharacters(versions.LibraryVersion));
-    AppendLine(text, ":Device FW Version: " + TextFile::ReplaceControlCharacters(versions.DeviceFirmwareVersion));
+    AppendLine(text, ":Library Version: " + libraryVersion);
+    AppendLine(text, ":Device FW Version: " + deviceFirmwareVersion);
     AppendLine(text, "");
     AppendLine(text, std::string("/ Note: DO NOT change the name \"sFldBleData") + digit + "\"!");
     AppendLine(text, "/ No Comment or Blank Lines between data bytes.");

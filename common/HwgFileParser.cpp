@@ -27,6 +27,23 @@ bool Contains(std::string_view line, std::string_view text)
     return line.find(text) != std::string_view::npos;
 }
 
+// A reader text that holds one of the format's own markers would be taken for
+// that marker when the file is read (a tampered check, a configuration cut
+// short), so such a file is refused before anything is written.
+std::string WrittenText(std::string_view field, std::string_view value)
+{
+    std::string cleaned = TextFile::ReplaceControlCharacters(value);
+    for (std::string_view const marker : {Header, EndMarker, NextConfig, BeginBlock, EndBlock}) {
+        if (Contains(cleaned, marker)) {
+            throw OrvantaException(fmt::format("{} must not contain the HWG file marker \"{}\": the file could not be "
+                                               "read back",
+                                               field, marker),
+                                   "HwgFileParser", 319, "WriteConfigurationToHwgFile");
+        }
+    }
+    return cleaned;
+}
+
 void AppendLine(std::string& text, std::string_view line)
 {
     text.append(line);
@@ -306,10 +323,13 @@ void HwgFileParser::WriteConfigurationToHwgFile(std::vector<ReaderConfiguration>
                                "HwgFileParser", 305, "WriteConfigurationToHwgFile");
     }
 
+    std::string const libraryVersion = WrittenText("LibraryVersion", options.LibraryVersion);
+    std::string const deviceFirmwareVersion = WrittenText("DeviceFirmwareVersion", options.DeviceFirmwareVersion);
+
     std::string text;
     AppendLine(text, Header);
-    AppendLine(text, "LibraryVersion = " + TextFile::ReplaceControlCharacters(options.LibraryVersion));
-    AppendLine(text, "DeviceFirmwareVersion = " + TextFile::ReplaceControlCharacters(options.DeviceFirmwareVersion));
+    AppendLine(text, "LibraryVersion = " + libraryVersion);
+    AppendLine(text, "DeviceFirmwareVersion = " + deviceFirmwareVersion);
 
     bool const several = configurations.size() > 1;
     for (size_t i = 0; i < configurations.size(); ++i) {

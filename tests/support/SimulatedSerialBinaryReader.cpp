@@ -240,7 +240,8 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::Answer(std::vector<uint8_t> co
         if (p3 == 0x80) {
             reply = {0x0A};
             reply.insert(reply.end(), s.extendedImage.begin(), s.extendedImage.end());
-            AppendStatusOk(reply);
+            reply.push_back(s.extendedImageStatus[0]);
+            reply.push_back(s.extendedImageStatus[1]);
             return reply;
         }
         return Status(0x67, 0x00);

@@ -57,6 +57,10 @@ struct SimulatedSerialBinaryState {
     std::vector<uint8_t> extendedImage;
     std::vector<uint8_t> firstHashPart;
     std::vector<uint8_t> secondHashPart;
+    /// The status word after the 128 image bytes of the extended configuration
+    /// read (the header reply keeps 90 00): a reader that reports a failed
+    /// read of its storage.
+    std::array<uint8_t, 2> extendedImageStatus{0x90, 0x00};
 
     // LUID: the 8 data bytes of the read reply; a write puts the new value into
     // the first two, low byte first.

@@ -72,9 +72,12 @@ void CopyConfigurationVisitor::Visit(Kly36Protocol& /*protocol*/, VelTransport::
 void CopyConfigurationVisitor::Visit(SerialBinaryProtocol& /*protocol*/, VelTransport::Transport& transport)
 {
     ValidateArguments();
-    // The command owns the delay from here on; a visitor serves one Accept.
+    // The command owns the delay from here on; should the visitor be run
+    // again anyway, that command gets a real delay of its own.
+    std::unique_ptr<VelCommon::TimeDelay> delay
+        = timeDelay_ ? std::move(timeDelay_) : std::make_unique<VelCommon::TimeDelay>();
     CopyConfigurationWithSerialBinaryProtocol command(source_, destination_, static_cast<uint8_t>(third_),
-                                                      static_cast<uint8_t>(fourth_), std::move(timeDelay_));
+                                                      static_cast<uint8_t>(fourth_), std::move(delay));
     command.Execute(transport);
     command.ValidateResponse();
 }
