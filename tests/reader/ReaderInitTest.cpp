@@ -119,7 +119,7 @@ TEST_P(InitExchanges, AsksTheQueriesInOrderAndLeavesConfigurationZeroActive)
     ReaderOf(handle).Init();
     Requests const afterInit = Log();
     ReaderMetadataStruct const metadata = ReaderOf(handle).GetMetadataStruct(false);
-    EXPECT_EQ(metadata.ConfigurationCount, static_cast<uint32_t>(GetParam().configurations));
+    EXPECT_EQ(static_cast<uint32_t>(metadata.ConfigurationCount), static_cast<uint32_t>(GetParam().configurations));
     EXPECT_EQ(metadata.ProtocolType, static_cast<uint8_t>(GetParam().type));
     ReaderOf(handle).Close();
 
@@ -185,7 +185,7 @@ TEST(ReaderInit, Kly36SendsOnlyTheQueriesItsProtocolRuns)
     EXPECT_TRUE(m.PartNumberPresent);
     EXPECT_TRUE(m.InstalledHardwarePresent);
     EXPECT_TRUE(m.BluetoothFirmwareVersionPresent);
-    EXPECT_EQ(m.ConfigurationCount, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 0u);
     EXPECT_FALSE(m.EsnPresent);
     EXPECT_EQ(m.ProtocolType, 2);
 }
@@ -252,7 +252,7 @@ TEST(ReaderInit, StoresEveryFactOfAFeatureReportReader)
     // Blank texts are stored but not present.
     EXPECT_EQ(Text(m.ReaderString4), "  \t");
     EXPECT_FALSE(m.ReaderString4Present);
-    EXPECT_EQ(m.ConfigurationCount, 4u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 4u);
     EXPECT_TRUE(m.ConfigurationCountPresent);
     EXPECT_EQ(m.ProtocolType, 1);
     EXPECT_TRUE(m.ControlFirmwareVersion0Present);
@@ -300,7 +300,7 @@ TEST(ReaderInit, AReaderThatAnswersNothingStillInitialises)
     EXPECT_TRUE(m.DeviceIdTextPresent);
     EXPECT_FALSE(m.PartNumberPresent || m.EsnPresent || m.ReaderString2Present || m.InstalledHardwarePresent);
     EXPECT_EQ(Text(m.HardwareSummary), "");
-    EXPECT_EQ(m.ConfigurationCount, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 0u);
     EXPECT_EQ(m.ProtocolType, 1);
     EXPECT_TRUE(Selects(rig.featureReport->Requests()).empty());
     // The profile exists: a card read is tried (and fails on this reader).
