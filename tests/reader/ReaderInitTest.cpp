@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AbstractReader.h"
+#include "ChildProcess.h"
 #include "Reader.h"
 #include "ReaderCapability.h"
 #include "ReaderCapabilityProfile.h"
@@ -511,6 +512,38 @@ TEST_F(FrameOnProbe, ASecondInitReplacesTheProfileAndTheOldOneStaysUsable)
               second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
     reader->Close();
     EXPECT_TRUE(second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
+}
+
+} // namespace
+
+namespace {
+
+VelTestSupport::ChildResult RunMetadataChild(std::string const& mode)
+{
+    return VelTestSupport::RunChild(VelTestSupport::TestProgramPath("reader_metadata_log_child"), {mode},
+                                    {{"VEL_LOG_LEVEL", "trace"}}, ".");
+}
+
+TEST(ReaderInitLog, ARefusedInstalledHardwareQueryIsLoggedAndGatheringGoesOn)
+{
+    VelTestSupport::ChildResult const child = RunMetadataChild("hardware-refused");
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("installed: 0"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("Calling GetInstalledHardware on protocol facade."), std::string::npos);
+    EXPECT_NE(child.out.find("GetInstalledHardware completed, HasException: true"), std::string::npos);
+    EXPECT_NE(child.out.find("GetInstalledHardware returned error: "), std::string::npos);
+    EXPECT_EQ(child.out.find("Reader Metadata: Unable to populate an unavailable metadata property."),
+              std::string::npos);
+}
+
+TEST(ReaderInitLog, DisagreeingConfigurationsEndTheGatheringWithItsLine)
+{
+    VelTestSupport::ChildResult const child = RunMetadataChild("block2-mismatch");
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("extended: 0"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("GetInstalledHardware completed, HasException: false"), std::string::npos);
+    EXPECT_NE(child.out.find("Reader Metadata: Unable to populate an unavailable metadata property."),
+              std::string::npos);
 }
 
 } // namespace
