@@ -164,13 +164,26 @@ ProtocolFacade::TimeDelayFactory& CurrentTimeDelayFactory()
 ProtocolFacade::InstanceMap ProtocolFacade::_instances;
 std::mutex ProtocolFacade::_instancesMutex;
 
+namespace {
+// Owners of the facades still registered at exit; never freed, and reachable
+// from here so leak checkers do not mistake them for lost memory.
+std::vector<std::shared_ptr<ProtocolFacade>>* facadesKeptAtExit = nullptr;
+} // namespace
+
 ProtocolFacade::InstanceMap::~InstanceMap()
 {
     // Readers still open at exit are not closed: their transports would talk
-    // to a device layer that may already be gone. Keep one owner alive for
-    // each of them on purpose.
-    for (auto& entry : *this) {
-        new std::shared_ptr<ProtocolFacade>(std::move(entry.second));
+    // to a device layer that may already be gone.
+    if (empty()) {
+        return;
+    }
+    try {
+        facadesKeptAtExit = new std::vector<std::shared_ptr<ProtocolFacade>>();
+        for (auto& entry : *this) {
+            facadesKeptAtExit->push_back(std::move(entry.second));
+        }
+    } catch (...) {
+        // Out of memory at exit: whatever was not moved is released with the map.
     }
 }
 
