@@ -323,10 +323,9 @@ void ProtocolFacade::DestroyInstance(ProtocolHandle handle)
     transport.reset();
 }
 
-ProtocolCommandResult ProtocolFacade::RunOperation(
-    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+std::unique_lock<std::mutex> ProtocolFacade::EnterOperation(char const* name) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
+    std::unique_lock<std::mutex> facadeLock(_mutex);
     if (_isBeingDestroyed.load()) {
         throw std::runtime_error("ProtocolFacade instance is being destroyed");
     }
@@ -334,6 +333,13 @@ ProtocolCommandResult ProtocolFacade::RunOperation(
         throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
     }
     LogTrace(logger, kChannel, std::string("Facade: ") + name);
+    return facadeLock;
+}
+
+ProtocolCommandResult ProtocolFacade::RunOperation(
+    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+{
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation(name);
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction([&] { body(protocol, transport); });
@@ -414,14 +420,7 @@ void CopyField(char (&target)[N], char const (&source)[M])
 
 ProtocolCommandResult ProtocolFacade::GetActiveConfiguration(ActiveConfigurationInformation& information) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
-    if (_isBeingDestroyed.load()) {
-        throw std::runtime_error("ProtocolFacade instance is being destroyed");
-    }
-    if (!_protocol || !_transport) {
-        throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
-    }
-    LogTrace(logger, kChannel, "Facade: GetActiveConfiguration");
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation("GetActiveConfiguration");
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction<ActiveConfigurationInformation>(
