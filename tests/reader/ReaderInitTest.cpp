@@ -274,6 +274,7 @@ TEST(ReaderInit, StoresEveryFactOfAFeatureReportReader)
     EXPECT_EQ(m.ReaderSupportsAsciiExtended, 0);
     EXPECT_EQ(m.ReaderSupportsExtendedMode, 1);
     EXPECT_EQ(m.EnableTalvernMode, 1);
+    EXPECT_TRUE(rig.featureReport->UnknownRequests().empty());
 }
 
 TEST(ReaderInit, NoHardwareSupportedReadsNotSupportedOnEveryLine)
