@@ -15,3 +15,17 @@ endif()
 if(NOT symbols MATCHES "typeinfo for Vel::ReaderException")
   message(FATAL_ERROR "typeinfo for Vel::ReaderException is not exported")
 endif()
+# The protocol facade, its pieces and the protocol library's C layer are
+# internal: the shared library publishes none of them.
+string(REGEX MATCHALL
+  "[^\n]*(VelProtocol::ProtocolFacade|VelProtocol::FacadeExports::|VelProtocol::UsbReaderFilter|VelProtocol::(BuildLibraryInfoStruct|FillLibraryBuildTexts|FormatLibraryInfoText|CopyLibraryInfoText|WriteProtocolLibraryInfoText|ListSupportedProtocols|SetLibraryInfoText))[^\n]*"
+  internal "${symbols}")
+if(internal)
+  list(JOIN internal "\n" text)
+  message(FATAL_ERROR "protocol facade or its C layer exported:\n${text}")
+endif()
+foreach(class IN ITEMS "Vel::AbstractReader" "Vel::Reader" "Vel::ReaderFactory" "Vel::ReaderDiscovery")
+  if(NOT symbols MATCHES "(typeinfo for ${class}\n|${class}::)")
+    message(FATAL_ERROR "${class} is not exported")
+  endif()
+endforeach()

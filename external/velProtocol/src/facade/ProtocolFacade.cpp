@@ -12,6 +12,8 @@
 #include "common/LogManager.h"
 #include "common/TimeDelay.h"
 #include "facade/ProtocolFactory.h"
+#include "facade/ProtocolLibraryInfo.h"
+#include "facade/UsbReaderFilter.h"
 #include "transport/Transport.h"
 #include "transport/TransportFactory.h"
 #include "commands/ProtocolException.h"
@@ -162,13 +164,26 @@ ProtocolFacade::TimeDelayFactory& CurrentTimeDelayFactory()
 ProtocolFacade::InstanceMap ProtocolFacade::_instances;
 std::mutex ProtocolFacade::_instancesMutex;
 
+namespace {
+// Owners of the facades still registered at exit; never freed, and reachable
+// from here so leak checkers do not mistake them for lost memory.
+std::vector<std::shared_ptr<ProtocolFacade>>* facadesKeptAtExit = nullptr;
+} // namespace
+
 ProtocolFacade::InstanceMap::~InstanceMap()
 {
     // Readers still open at exit are not closed: their transports would talk
-    // to a device layer that may already be gone. Keep one owner alive for
-    // each of them on purpose.
-    for (auto& entry : *this) {
-        new std::shared_ptr<ProtocolFacade>(std::move(entry.second));
+    // to a device layer that may already be gone.
+    if (empty()) {
+        return;
+    }
+    try {
+        facadesKeptAtExit = new std::vector<std::shared_ptr<ProtocolFacade>>();
+        for (auto& entry : *this) {
+            facadesKeptAtExit->push_back(std::move(entry.second));
+        }
+    } catch (...) {
+        // Out of memory at exit: whatever was not moved is released with the map.
     }
 }
 
@@ -308,10 +323,9 @@ void ProtocolFacade::DestroyInstance(ProtocolHandle handle)
     transport.reset();
 }
 
-ProtocolCommandResult ProtocolFacade::RunOperation(
-    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+std::unique_lock<std::mutex> ProtocolFacade::EnterOperation(char const* name) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
+    std::unique_lock<std::mutex> facadeLock(_mutex);
     if (_isBeingDestroyed.load()) {
         throw std::runtime_error("ProtocolFacade instance is being destroyed");
     }
@@ -319,6 +333,13 @@ ProtocolCommandResult ProtocolFacade::RunOperation(
         throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
     }
     LogTrace(logger, kChannel, std::string("Facade: ") + name);
+    return facadeLock;
+}
+
+ProtocolCommandResult ProtocolFacade::RunOperation(
+    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+{
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation(name);
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction([&] { body(protocol, transport); });
@@ -337,12 +358,36 @@ std::unique_ptr<VelCommon::TimeDelay> ProtocolFacade::MakeTimeDelay()
     return factory ? factory() : std::make_unique<VelCommon::TimeDelay>();
 }
 
+ProtocolCommandResult ProtocolFacade::DiscoverUsbReaders(std::vector<VelCommon::ReaderDefinition>& readers)
+{
+    LogTrace(logger, kChannel, "Facade: DiscoverUsbReaders");
+    return RunCheckedFacadeFunction([&] {
+        std::vector<VelCommon::ReaderDefinition> found = UsbReaderFilter::DiscoverAttachedReaders();
+        readers.swap(found);
+    });
+}
+
+ProtocolCommandResult ProtocolFacade::GetLibraryInfo(LibraryInfo& info)
+{
+    LogTrace(logger, kChannel, "Facade: GetLibraryInfo");
+    info = BuildLibraryInfoStruct();
+    ProtocolCommandResult record;
+    std::memset(&record, 0, sizeof(record));
+    return record;
+}
+
+ProtocolCommandResult ProtocolFacade::GetLibraryInfoAsString(char* buffer, size_t bufferSize)
+{
+    LogTrace(logger, kChannel, "Facade: GetLibraryInfoAsString");
+    return WriteProtocolLibraryInfoText(buffer, bufferSize);
+}
+
 ProtocolCommandResult ProtocolFacade::GetSupportedProtocols(std::vector<uint8_t>& protocols)
 {
     LogTrace(logger, kChannel, "Facade: GetSupportedProtocols");
+    ListSupportedProtocols(protocols);
     ProtocolCommandResult record;
     std::memset(&record, 0, sizeof(record));
-    protocols.assign({0x01, 0x02, 0x03, 0xFE});
     return record;
 }
 
@@ -375,14 +420,7 @@ void CopyField(char (&target)[N], char const (&source)[M])
 
 ProtocolCommandResult ProtocolFacade::GetActiveConfiguration(ActiveConfigurationInformation& information) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
-    if (_isBeingDestroyed.load()) {
-        throw std::runtime_error("ProtocolFacade instance is being destroyed");
-    }
-    if (!_protocol || !_transport) {
-        throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
-    }
-    LogTrace(logger, kChannel, "Facade: GetActiveConfiguration");
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation("GetActiveConfiguration");
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction<ActiveConfigurationInformation>(
@@ -1003,6 +1041,12 @@ ProtocolCommandResult ProtocolFacade::Receive(VelTransport::TransportPayload& pa
         std::vector<uint8_t> bytes = transport.receive(request);
         payload.data.swap(bytes);
     });
+}
+
+VelCommon::ProtocolType ProtocolFacade::GetProtocolType() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _transport ? _transport->GetReaderDefinition().ProtocolType : static_cast<VelCommon::ProtocolType>(0);
 }
 
 } // namespace VelProtocol

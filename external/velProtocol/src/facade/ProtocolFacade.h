@@ -165,6 +165,9 @@ public:
     /// Copies ids, serial number (at most 255 characters) and USB path (at most
     /// 511) from the transport's definition; bytes after each terminator stay.
     ProtocolCommandResult GetDeviceId(VelCommon::DeviceId& deviceId) const;
+    /// The protocol type of the transport's reader definition, or 0 when the
+    /// facade holds no transport (any more). Waits for a running operation.
+    VelCommon::ProtocolType GetProtocolType() const;
     ProtocolCommandResult GetControlFirmwareVersion(MicrocontrollerFirmwareVersion& version,
                                                     FirmwareVersionModuleType moduleType) const;
     ProtocolCommandResult GetRadioFirmwareVersion(MicrocontrollerFirmwareVersion& version,
@@ -252,8 +255,11 @@ private:
 
     /// Steps 1 to 3 of the runner, no trace line.
     static ProtocolCommandResult RunBody(std::function<void()> const& body);
-    /// The frame of every instance operation: facade mutex held throughout,
-    /// the two frame errors, the "Facade: <name>" trace line, then the body
+    /// The start of every instance operation: takes the facade mutex (held by
+    /// the returned lock until the operation returns), throws the two frame
+    /// errors, writes the "Facade: <name>" trace line.
+    std::unique_lock<std::mutex> EnterOperation(char const* name) const;
+    /// The frame of every instance operation: EnterOperation, then the body
     /// through the checked runner.
     ProtocolCommandResult RunOperation(char const* name,
                                        std::function<void(Protocol&, VelTransport::Transport&)> const& body) const;
