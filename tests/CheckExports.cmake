@@ -16,9 +16,10 @@ if(NOT symbols MATCHES "typeinfo for Vel::ReaderException")
   message(FATAL_ERROR "typeinfo for Vel::ReaderException is not exported")
 endif()
 # The protocol facade, its pieces and the protocol library's C layer are
-# internal: the shared library publishes none of them.
+# internal: the shared library publishes none of them. Only symbols of their
+# own count: an exported class may still name the facade in a signature.
 string(REGEX MATCHALL
-  "[^\n]*(VelProtocol::ProtocolFacade|VelProtocol::FacadeExports::|VelProtocol::UsbReaderFilter|VelProtocol::(BuildLibraryInfoStruct|FillLibraryBuildTexts|FormatLibraryInfoText|CopyLibraryInfoText|WriteProtocolLibraryInfoText|ListSupportedProtocols|SetLibraryInfoText))[^\n]*"
+  "[0-9a-f]+ [A-Za-z] (typeinfo for |typeinfo name for |vtable for )?(VelProtocol::ProtocolFacade[:\n]|VelProtocol::FacadeExports::|VelProtocol::UsbReaderFilter|VelProtocol::(BuildLibraryInfoStruct|FillLibraryBuildTexts|FormatLibraryInfoText|CopyLibraryInfoText|WriteProtocolLibraryInfoText|ListSupportedProtocols|SetLibraryInfoText))[^\n]*"
   internal "${symbols}")
 if(internal)
   list(JOIN internal "\n" text)
