@@ -75,4 +75,38 @@ INSTANTIATE_TEST_SUITE_P(Runs, CardReadWarnings,
         LogCase{"FeatureReportWarn", "feature", "warn", {}, ""}),
     [](testing::TestParamInfo<LogCase> const& info) { return info.param.name; });
 
+// The destructor lines of the three protocol classes: the whole output of a
+// child that only makes and destroys one object of each.
+class ProtocolDestructorTrace : public testing::TestWithParam<LogCase> {};
+
+TEST_P(ProtocolDestructorTrace, IsWrittenAtTraceLevelOnly)
+{
+    LogCase const& c = GetParam();
+    std::map<std::string, std::string> environment;
+    if (!c.level.empty()) {
+        environment["VEL_PROTOCOL_LOG_LEVEL"] = c.level;
+    }
+    auto const result = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("device_visitor_log_child"),
+                                                 {"protocols"}, environment, ".");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream stream(result.out);
+    for (std::string line; std::getline(stream, line);) {
+        size_t const name = line.find("[VEL] ");
+        lines.push_back(name == std::string::npos ? line : line.substr(name + 6));
+    }
+    EXPECT_EQ(lines, c.lines) << result.out;
+    EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ProtocolDestructorTrace,
+    testing::Values(LogCase{"Trace", "protocols", "trace",
+                        {"[trace] [PROTOCOL] Deconstructing FeatureReportProtocol",
+                            "[trace] [PROTOCOL] Deconstructing Kly36Protocol",
+                            "[trace] [PROTOCOL] Deconstructing SerialBinaryProtocol"},
+                        ""},
+        // Above trace, or with logging off, the child writes nothing at all.
+        LogCase{"Debug", "protocols", "debug", {}, ""}, LogCase{"Unset", "protocols", "", {}, ""}),
+    [](testing::TestParamInfo<LogCase> const& info) { return info.param.name; });
+
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <set>
 #include <string>
 
 #include "VisitorTables.h"
@@ -82,6 +83,26 @@ TEST_P(OfferTable, RefusedCellsSendNothingAndOfferedCellsSendTheFirstPhrase)
 INSTANTIATE_TEST_SUITE_P(AllVisitors, OfferTable,
     testing::ValuesIn(Join(ConfigurationOfferRows(), TransferOfferRows(), DeviceOfferRows())),
     [](testing::TestParamInfo<OfferRow> const& info) { return Safe(info.param.visitor); });
+
+// Every visitor has exactly one offer row, so no cell of the offer table goes
+// unchecked: 57 visitors, offered 55 times on FeatureReport, 7 times on Kly36
+// and 39 times on SerialBinary.
+TEST(OfferTableRows, NameEveryVisitorOnceAndOfferTheRightNumberPerProtocol)
+{
+    auto const rows = Join(ConfigurationOfferRows(), TransferOfferRows(), DeviceOfferRows());
+    std::set<std::string> names;
+    int offered[3] = {0, 0, 0};
+    for (OfferRow const& row : rows) {
+        EXPECT_TRUE(names.insert(row.visitor).second) << row.visitor << " listed twice";
+        for (int proto = 0; proto < 3; ++proto) {
+            offered[proto] += row.refusal[proto] ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(names.size(), 57u);
+    EXPECT_EQ(offered[static_cast<int>(Proto::FeatureReport)], 55);
+    EXPECT_EQ(offered[static_cast<int>(Proto::Kly36)], 7);
+    EXPECT_EQ(offered[static_cast<int>(Proto::SerialBinary)], 39);
+}
 
 // --- Argument rules ----------------------------------------------------------
 

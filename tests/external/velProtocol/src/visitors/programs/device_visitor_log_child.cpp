@@ -4,7 +4,8 @@
 // level. The first argument picks the run:
 //   serial-good   both visitors with size 1, then the combined read;
 //   serial-bad    both visitors with size 3 (refused by validation);
-//   feature       both visitors with size 1 on a FeatureReport reader.
+//   feature       both visitors with size 1 on a FeatureReport reader;
+//   protocols     makes and destroys one object of each protocol class.
 // A visitor's failure goes to standard error as "failed: <message>".
 #include <cstdio>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "visitors/GetCardBitCountVisitor.h"
 #include "visitors/GetCardDataVisitor.h"
 #include "visitors/GetCardReadPayloadVisitor.h"
+#include "visitors/Kly36Protocol.h"
 #include "visitors/SerialBinaryProtocol.h"
 
 namespace {
@@ -61,6 +63,11 @@ int main(int argc, char** argv)
             Run(protocol, bitCount, transport);
             VelProtocol::GetCardDataVisitor data(VelProtocol::GetCardDataSizeParameters::EightBytes);
             Run(protocol, data, transport);
+        } else if (run == "protocols") {
+            // Destroyed in this order, so their lines come in this order.
+            std::make_unique<VelProtocol::FeatureReportProtocol>().reset();
+            std::make_unique<VelProtocol::Kly36Protocol>().reset();
+            std::make_unique<VelProtocol::SerialBinaryProtocol>().reset();
         } else {
             std::fprintf(stderr, "unknown run '%s'\n", run.c_str());
             return 2;
