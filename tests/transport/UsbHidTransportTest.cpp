@@ -81,6 +81,8 @@ struct RetryCase {
     char const* failure;     // message when it does not connect
 };
 
+void PrintTo(RetryCase const& c, std::ostream* os) { *os << c.label; }
+
 class UsbHidTransportRetries : public UsbHidTransportTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(UsbHidTransportRetries, AttemptsPausesAndOutcome)
@@ -225,6 +227,8 @@ struct DeviceFailureCase {
     uint8_t reportType;
     char const* message;
 };
+
+void PrintTo(DeviceFailureCase const& c, std::ostream* os) { *os << c.label; }
 
 class UsbHidTransportDeviceFailures : public UsbHidTransportTest,
                                       public ::testing::WithParamInterface<DeviceFailureCase> {};

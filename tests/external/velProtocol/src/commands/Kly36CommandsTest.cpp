@@ -197,6 +197,8 @@ struct RequestCase {
     Bytes expected;
 };
 
+void PrintTo(RequestCase const& c, std::ostream* os) { *os << c.name; }
+
 class Kly36RequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(Kly36RequestTest, SendsTheExactPhraseAndReadsOneWholeReply)
@@ -250,6 +252,8 @@ struct ReplyCase {
     int line = 0;
     std::string function = "ValidateResponse";
 };
+
+void PrintTo(ReplyCase const& c, std::ostream* os) { *os << c.name; }
 
 ReplyCase Passes(std::string name, Kind kind, std::vector<Bytes> replies, std::string result)
 {
@@ -486,6 +490,8 @@ struct EchoCase {
     int line;
 };
 
+void PrintTo(EchoCase const& c, std::ostream* os) { *os << c.name; }
+
 class Kly36EchoByteTest : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(Kly36EchoByteTest, EveryCheckedByteIsChecked)
@@ -557,6 +563,8 @@ struct UnfinishedCase {
     std::string message;
     int line;
 };
+
+void PrintTo(UnfinishedCase const& c, std::ostream* os) { *os << c.name; }
 
 class Kly36UnfinishedTest : public ::testing::TestWithParam<UnfinishedCase> {};
 
@@ -752,6 +760,8 @@ struct HexCase {
     std::string text;
     int value; // -1: invalid character, -2: invalid length
 };
+
+void PrintTo(HexCase const& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class Kly36HexTest : public ::testing::TestWithParam<HexCase> {};
 

@@ -43,6 +43,8 @@ struct DecodeCase {
     std::string expected;
 };
 
+void PrintTo(DecodeCase const& c, std::ostream* os) { *os << c.label; }
+
 std::string Hex(uint8_t const* data, size_t size)
 {
     std::string text;
@@ -350,6 +352,8 @@ struct GetterCase {
     Bytes full; // the shortest reply the getter decodes
     Failure failure; // what a shorter reply, or none, gives
 };
+
+void PrintTo(GetterCase const& c, std::ostream* os) { *os << c.label; }
 
 /// A failure of GetResult in the named command class.
 Failure G(std::string const& command, int line, std::string const& message)
