@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "CardType.h"
+#include "ChildProcess.h"
 #include "OrvantaException.h"
 #include "common/CardTypeResolver.h"
 
@@ -107,6 +108,30 @@ TEST(CardTypeCatalogueTest, TechnologyAndSecurityClassRules)
     EXPECT_EQ(CardTypeResolver::FindCardTypeByEnumName("READ_ALL_HF")->GetTechnology(), 2);
     EXPECT_EQ(CardTypeResolver::FindCardTypeByEnumName("READ_ALL_LF")->GetTechnology(), 3);
     EXPECT_EQ(CardTypeResolver::FindCardTypeByEnumName("MIFARE_CLASSIC_FILE")->GetSecurityClass(), 1);
+}
+
+// The row-by-row table below is a second copy of the catalogue; these groups
+// are read off the rows another way (by technology and security class), so a
+// row copied wrongly into both still shows here.
+TEST(CardTypeCatalogueTest, GroupsByTechnologyAndSecurityClass)
+{
+    std::map<std::pair<int, int>, Names> groups;
+    for (CardType const& type : CardTypeResolver::GetAllCardTypes()) {
+        groups[{type.GetTechnology(), type.GetSecurityClass()}].insert(type.GetEnumName());
+    }
+    EXPECT_EQ((groups[{0, 0}]), (Names{"OFF"}));
+    EXPECT_EQ((groups[{1, 3}]), (Names{"BLE_BEACON", "HID_MOBILE_ACCESS", "LEGIC_NEON_BLE", "MOBILE_CREDENTIAL",
+                                       "ORANGE_PACKID", "PSIA_PKOC", "SAFETRUST", "SCAN_BLE", "WAVELYNX_MYPASS_BLE"}));
+    EXPECT_EQ((groups[{2, 1}]),
+              (Names{"ALLEGION_HCE", "ECP2_0", "FELICA", "HID_ICLASS_ID", "HID_SEOS", "LEGIC_NEON", "LEGIC_STAMP",
+                     "MIFARE_2GO", "MIFARE_CLASSIC_FILE", "MIFARE_DESFIRE_FILE", "MIFARE_PLUS_FILE",
+                     "MIFARE_ULTRALIGHT_FILE", "WAVELYNX_NFC_WALLET"}));
+    EXPECT_EQ((groups[{4, 2}]), (Names{"READ_ALL_LF_HF"}));
+    EXPECT_EQ((groups[{2, 2}]).size(), 43u);
+    EXPECT_EQ((groups[{3, 2}]).size(), 55u);
+    EXPECT_EQ((groups[{2, 2}]).count("READ_ALL_HF"), 1u);
+    EXPECT_EQ((groups[{3, 2}]).count("READ_ALL_LF"), 1u);
+    EXPECT_EQ(groups.size(), 6u);
 }
 
 TEST(CardTypeCatalogueTest, CompatibilityNotesFollowTheirPrefix)
@@ -335,6 +360,46 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{0x1234, {}}, ResolveCase{0x1200, {}}, ResolveCase{0x0030, {}}, ResolveCase{0x7F00, {}},
         ResolveCase{0x0300, {}}, ResolveCase{0xFFFF, {}}));
 
+// The messages in full, with the code as they spell it: upper case, no
+// leading zeros.
+TEST(ResolveMessagesTest, CodesAreSpelledInUpperCaseHexWithoutLeadingZeros)
+{
+    struct Case {
+        uint16_t code;
+        bool configured;
+        char const* message;
+    };
+    for (Case const& c : std::vector<Case>{
+             {0x0030, false,
+              "Reader provided a card type '0x30' that is not currently tracked. It may not exist, or it may be very "
+              "new."},
+             {0x1234, false,
+              "Reader provided a card type '0x1234' that is not currently tracked. It may not exist, or it may be "
+              "very new."},
+             {0xFFFF, false,
+              "Reader provided a card type '0xFFFF' that is not currently tracked. It may not exist, or it may be "
+              "very new."},
+             {0xF702, true,
+              "Card type '0xF702' refers to multiple card types. Please reconfigure the reader with a valid, single "
+              "card type."},
+             {0x0300, true,
+              "Card type '0x300' refers to multiple card types. Please reconfigure the reader with a valid, single "
+              "card type."},
+         }) {
+        SCOPED_TRACE(c.message);
+        try {
+            if (c.configured) {
+                CardTypeResolver::ResolveConfiguredCardType(c.code);
+            } else {
+                CardTypeResolver::ResolveSupportedCardType(c.code);
+            }
+            ADD_FAILURE() << "expected a throw";
+        } catch (OrvantaException const& e) {
+            EXPECT_EQ(e.GetMessage(), c.message);
+        }
+    }
+}
+
 TEST(ResolveConfiguredTest, SingleTypeNoneOrAmbiguity)
 {
     EXPECT_EQ(CardTypeResolver::ResolveConfiguredCardType(0x7F01)->GetEnumName(), "DESFIRE");
@@ -457,43 +522,23 @@ TEST(CardTypeStructTest, UnterminatedTextsAreReadOnlyToTheirArraysEnd)
 }
 
 // ---------------------------------------------------------------------------
-// First use from several threads at once. Each test runs in a process of its
-// own, so this is the catalogue's first use there.
+// First use from several threads at once. Only a process that has not used the
+// catalogue yet can show it, so each run is a child program of its own; a few
+// runs give the threads a few chances to overlap.
 
 TEST(CardTypeConcurrencyTest, ConcurrentFirstUseBuildsOneCatalogue)
 {
-    constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<size_t> counts(kThreads);
-    std::vector<Names> families(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            ++ready;
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            if (i % 2 == 0) {
-                families[i] = EnumNames(CardTypeResolver::ResolveSupportedCardType(0x7F01));
-                counts[i] = CardTypeResolver::GetAllCardTypes().size();
-            } else {
-                counts[i] = CardTypeResolver::GetCardTypeCount();
-                families[i] = EnumNames(CardTypeResolver::ListCardTypeFamily(0x7F01));
-            }
-        });
+    std::string const family = "ADVANT,DESFIRE,ISO14443A,ITAG,MIFARE_CSN,MIFARE_ULTRALIGHT_CSN";
+    std::string expected;
+    for (int i = 0; i < 8; ++i) {
+        expected += std::to_string(i) + " 122 " + family + "\n";
     }
-    while (ready.load() < kThreads) {
-        std::this_thread::yield();
-    }
-    go = true;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (int i = 0; i < kThreads; ++i) {
-        EXPECT_EQ(counts[i], 122u) << i;
-        EXPECT_EQ(families[i].size(), 6u) << i;
-        EXPECT_EQ(families[i], families[0]) << i;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        VelTestSupport::ChildResult const result =
+            VelTestSupport::RunChild(VelTestSupport::TestProgramPath("card_catalogue_first_use"), {}, {}, ".");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, expected) << result.err;
     }
 }
 

@@ -90,6 +90,8 @@ struct ChannelCase {
     std::set<std::string> expected;
 };
 
+void PrintTo(ChannelCase const& c, std::ostream* os) { *os << c.label; }
+
 std::set<std::string> Levels(char const* channel, int from, int to)
 {
     std::set<std::string> names;

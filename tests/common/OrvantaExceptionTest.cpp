@@ -15,6 +15,8 @@ struct RangeCase {
     bool passes;
 };
 
+void PrintTo(RangeCase const& c, std::ostream* os) { *os << c.label; }
+
 class RangeCheck32 : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(RangeCheck32, PassesInsideBoundsAndThrowsOutside)
@@ -53,6 +55,8 @@ struct Range8Case {
     uint8_t max;
     char const* message; // nullptr when the value passes
 };
+
+void PrintTo(Range8Case const& c, std::ostream* os) { *os << c.label; }
 
 class RangeCheck8 : public ::testing::TestWithParam<Range8Case> {};
 

@@ -87,6 +87,8 @@ struct LineCase {
     std::vector<Bytes> records; // up to the read that sets the end flag
 };
 
+void PrintTo(LineCase const& c, std::ostream* os) { *os << c.label; }
+
 class RecordForms : public FirmwareFile, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(RecordForms, DecodeToTheSameBytes)

@@ -16,6 +16,8 @@ struct ParseIntCase {
     std::optional<int32_t> expected; // empty when the text is refused
 };
 
+void PrintTo(ParseIntCase const& c, std::ostream* os) { *os << "'" << c.text << "' base " << c.base; }
+
 class ParseIntTable : public ::testing::TestWithParam<ParseIntCase> {};
 
 TEST_P(ParseIntTable, ParsesOrRefuses)
@@ -72,6 +74,8 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
+void PrintTo(SplitCase const& c, std::ostream* os) { *os << "'" << c.text << "' at '" << c.delimiter << "'"; }
+
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTable, KeepsInnerAndLeadingEmptyPiecesDropsTrailing)
@@ -115,6 +119,8 @@ struct HexCase {
     int width;
     char const* text;
 };
+
+void PrintTo(HexCase const& c, std::ostream* os) { *os << "0x" << std::hex << std::uppercase << c.value << std::dec << " width " << c.width; }
 
 class ToHexStringTable : public ::testing::TestWithParam<HexCase> {};
 

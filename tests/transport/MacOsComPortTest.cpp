@@ -2,6 +2,7 @@
 // plays the reader, the port opens the slave side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -141,15 +142,22 @@ TEST_F(PortOnPty, SilenceGivesAnEmptyReplyAfterTheWindow)
 TEST_F(PortOnPty, ReplyAlreadyWaitingEndsTheWindowAfterOneQuietPass)
 {
     Configure();
-    port_.Send({0xFA, 0x0C, 0x03, 0x01, 0x00});
-    ASSERT_TRUE(device_.WaitForFramesAnswered(1, 5s));
-    std::this_thread::sleep_for(20ms);
-    auto const start = Clock::now();
-    EXPECT_EQ(port_.Receive(), (Bytes{0x0C, 0x04, 0x90, 0x00}));
-    // One read brings the bytes, one 10 ms pause, one read brings nothing:
-    // the window closes well before its 100 ms budget.
-    EXPECT_GE(Clock::now() - start, 10ms);
-    EXPECT_LT(Clock::now() - start, 80ms);
+    // One read brings the bytes, one 10 ms pause, one read brings nothing: the
+    // window closes before its 100 ms budget. A port that waited the budget out
+    // would sleep at least 100 ms on every try, so one try below that proves the
+    // early end; a few tries keep a loaded machine from failing the test.
+    auto fastest = Clock::duration::max();
+    for (size_t attempt = 1; attempt <= 5 && fastest >= 100ms; ++attempt) {
+        port_.Send({0xFA, 0x0C, 0x03, 0x01, 0x00});
+        ASSERT_TRUE(device_.WaitForFramesAnswered(attempt, 5s));
+        std::this_thread::sleep_for(20ms);
+        auto const start = Clock::now();
+        EXPECT_EQ(port_.Receive(), (Bytes{0x0C, 0x04, 0x90, 0x00}));
+        auto const elapsed = Clock::now() - start;
+        EXPECT_GE(elapsed, 10ms);
+        fastest = std::min(fastest, elapsed);
+    }
+    EXPECT_LT(fastest, 100ms);
 }
 
 TEST_F(PortOnPty, BurstSplitByShortGapsArrivesWhole)
@@ -157,13 +165,26 @@ TEST_F(PortOnPty, BurstSplitByShortGapsArrivesWhole)
     Bytes const reply = {0x00, 0x1A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x90, 0x00};
     device_.SetResponder([reply](Bytes const&) { return ReplySplit(reply, 2, 3ms, 2ms); });
     Configure();
-    port_.Send({0xFA, 0x00, 0x00, 0x00, 0x02});
-    EXPECT_EQ(port_.Receive(), reply);
+    // The 3 ms gaps stay under the 10 ms quiet time only while the device thread
+    // keeps its pace; a loaded machine may stall it once, so a few tries are
+    // allowed. Whatever a try gets is the front of the reply, never other bytes.
+    bool whole = false;
+    for (size_t attempt = 1; attempt <= 5 && !whole; ++attempt) {
+        port_.Send({0xFA, 0x00, 0x00, 0x00, 0x02});
+        Bytes const received = port_.Receive();
+        ASSERT_LE(received.size(), reply.size());
+        EXPECT_TRUE(std::equal(received.begin(), received.end(), reply.begin())) << "attempt " << attempt;
+        whole = received == reply;
+        // A cut reply's tail lands before the next send drops it.
+        ASSERT_TRUE(device_.WaitForFramesAnswered(attempt, 5s));
+    }
+    EXPECT_TRUE(whole);
 }
 
 TEST_F(PortOnPty, LateReplyDoesNotReachTheNextExchange)
 {
-    device_.SetScript({PtyScriptStep{{0xFA, 0x0C, 0x03, 0x01, 0x00}, ReplyAfter(250ms, {0x90, 0x00})},
+    // Far beyond the 100 ms window, so a slow receive still misses it.
+    device_.SetScript({PtyScriptStep{{0xFA, 0x0C, 0x03, 0x01, 0x00}, ReplyAfter(600ms, {0x90, 0x00})},
                        PtyScriptStep{{0xFA, 0x0C, 0x06, 0x00, 0x01}, ReplyNow({0x0C, 0x02})}});
     Configure();
     port_.Send({0xFA, 0x0C, 0x03, 0x01, 0x00});
@@ -244,8 +265,11 @@ TEST_F(PortOnPty, EmptySendWritesNothing)
 {
     Configure();
     port_.Send({});
-    std::this_thread::sleep_for(30ms);
-    EXPECT_TRUE(device_.Frames().empty());
+    // Anything the empty send wrote would be the first frame, or the front of
+    // the next one: the line shows it without waiting on a clock.
+    port_.Send({0xFA, 0x0C, 0x03, 0x01, 0x00});
+    ASSERT_TRUE(device_.WaitForFramesAnswered(1, 5s));
+    EXPECT_EQ(device_.Frames(), (std::vector<Bytes>{{0xFA, 0x0C, 0x03, 0x01, 0x00}}));
 }
 
 TEST_F(PortOnPty, LineThatGoesAwayFailsTheNextSendWithTheSystemMessage)

@@ -24,6 +24,8 @@ struct FactoryCase {
     Made made;
 };
 
+void PrintTo(FactoryCase const& c, std::ostream* os) { *os << c.label; }
+
 ReaderDefinition DefinitionOfType(uint8_t type)
 {
     ReaderDefinition definition;

@@ -18,6 +18,8 @@ struct ParseCase {
     uint32_t expected; // 0: refused
 };
 
+void PrintTo(ParseCase const& c, std::ostream* os) { *os << c.label; }
+
 class ParseUsbBusPathCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseUsbBusPathCases, ParsesHexOrDecimalAndRefusesTheRest)

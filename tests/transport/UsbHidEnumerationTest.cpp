@@ -110,6 +110,8 @@ struct BusPathCase {
     bool enumerates = true;
 };
 
+void PrintTo(BusPathCase const& c, std::ostream* os) { *os << c.label; }
+
 class UsbHidOpenByBusPath : public UsbHidEnumerationTest, public ::testing::WithParamInterface<BusPathCase> {};
 
 TEST_P(UsbHidOpenByBusPath, OpensTheReaderAtThatPlaceAmongSeveral)

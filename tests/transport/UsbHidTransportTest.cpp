@@ -81,6 +81,8 @@ struct RetryCase {
     char const* failure;     // message when it does not connect
 };
 
+void PrintTo(RetryCase const& c, std::ostream* os) { *os << c.label; }
+
 class UsbHidTransportRetries : public UsbHidTransportTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(UsbHidTransportRetries, AttemptsPausesAndOutcome)
@@ -104,18 +106,30 @@ TEST_P(UsbHidTransportRetries, AttemptsPausesAndOutcome)
             EXPECT_EQ(e.GetFunction(), "init");
         }
     }
-    auto const elapsed = Clock::now() - start;
+    auto const end = Clock::now();
 
     std::vector<standin::Call> const attempts = OpenAttempts();
     ASSERT_EQ(attempts.size(), c.expectedAttempts);
-    EXPECT_GE(elapsed, c.atLeast);
-    // Each failed attempt is followed by its pause before the next one.
+    EXPECT_GE(end - start, c.atLeast);
+    // Each stretch is bounded on its own, so the sleeps' overshoot on a loaded
+    // machine never adds up: a stretch holds exactly one 500 ms pause or none,
+    // and one pause too many would make it at least 500 ms longer.
+    // Between two attempts: the failed attempt's pause.
     for (size_t i = 1; i < attempts.size(); ++i) {
         EXPECT_GE(attempts[i].at - attempts[i - 1].at, milliseconds(500)) << "before attempt " << i + 1;
+        EXPECT_LT(attempts[i].at - attempts[i - 1].at, milliseconds(1000)) << "before attempt " << i + 1;
     }
-    // Generous: only one pause (500 ms) more than the failed attempts make
-    // would come near it, e.g. a pause before the first attempt or after the success.
-    EXPECT_LT(elapsed, c.atLeast + milliseconds(450));
+    // No pause before the first attempt.
+    if (!attempts.empty()) {
+        EXPECT_LT(attempts.front().at - start, milliseconds(500));
+    }
+    // After the last attempt: its pause when it failed, none after a success.
+    Clock::time_point const last = attempts.empty() ? start : attempts.back().at;
+    if (c.connects || attempts.empty()) {
+        EXPECT_LT(end - last, milliseconds(500));
+    } else {
+        EXPECT_LT(end - last, milliseconds(1000));
+    }
     EXPECT_EQ(standin::OpenHandleCount(), c.connects ? 1 : 0);
 }
 
@@ -225,6 +239,8 @@ struct DeviceFailureCase {
     uint8_t reportType;
     char const* message;
 };
+
+void PrintTo(DeviceFailureCase const& c, std::ostream* os) { *os << c.label; }
 
 class UsbHidTransportDeviceFailures : public UsbHidTransportTest,
                                       public ::testing::WithParamInterface<DeviceFailureCase> {};

@@ -19,6 +19,8 @@ struct LocationCase {
     uint32_t expected; // 0: no location
 };
 
+void PrintTo(LocationCase const& c, std::ostream* os) { *os << c.label; }
+
 class UsbLocationFromSysfs : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(UsbLocationFromSysfs, PacksBusAndPortsOrGivesNone)

@@ -253,6 +253,8 @@ struct FatalCase {
     int writeLine;
 };
 
+void PrintTo(FatalCase const& c, std::ostream* os) { *os << "status " << static_cast<int>(c.status); }
+
 class FatalStatus : public BleTransfer, public ::testing::WithParamInterface<FatalCase> {};
 
 TEST_P(FatalStatus, FailsAtOnceWithoutRetry)

@@ -53,6 +53,8 @@ struct FramingCase {
     size_t writePhrases;
 };
 
+void PrintTo(FramingCase const& c, std::ostream* os) { *os << "length " << c.length; }
+
 class BlobFraming : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(BlobFraming, HeaderWordsAndStore)

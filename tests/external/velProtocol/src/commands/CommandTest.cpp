@@ -285,6 +285,8 @@ struct MidwayFailureCase {
     uint32_t repliesKept;
 };
 
+void PrintTo(MidwayFailureCase const& c, std::ostream* os) { *os << c.name; }
+
 class MidwayFailureTest : public ::testing::TestWithParam<MidwayFailureCase> {
 protected:
     std::vector<Bytes> const phrases_{Bytes(8, 0x8D), Bytes(8, 0x8D), Bytes(8, 0x8D), Bytes(8, 0x8D)};

@@ -88,6 +88,20 @@ struct ResponseCase {
     int line;
 };
 
+void PrintTo(ResponseCase const& c, std::ostream* os)
+{
+    // The reply bytes name the case: each one is a different reply.
+    if (c.reply.empty()) {
+        *os << "no bytes";
+    }
+    char const* separator = "";
+    for (uint8_t const byte : c.reply) {
+        static char const digits[] = "0123456789ABCDEF";
+        *os << separator << digits[byte >> 4] << digits[byte & 0x0F];
+        separator = " ";
+    }
+}
+
 class BootloaderReplies : public ::testing::TestWithParam<ResponseCase> {};
 
 TEST_P(BootloaderReplies, ParseOrRefuse)

@@ -22,6 +22,8 @@ struct SixByteCase {
     uint8_t module;
 };
 
+void PrintTo(SixByteCase const& c, std::ostream* os) { *os << c.name; }
+
 template <class Record>
 void ExpectRecord(Record const& record, std::array<uint8_t, 4> const& version, uint8_t kind, uint8_t module)
 {
@@ -80,6 +82,8 @@ struct BluetoothCase {
     uint8_t module;
 };
 
+void PrintTo(BluetoothCase const& c, std::ostream* os) { *os << c.name; }
+
 class BluetoothVersionTest : public ::testing::TestWithParam<BluetoothCase> {};
 
 TEST_P(BluetoothVersionTest, DecodesFeatureReportReply)
@@ -110,6 +114,8 @@ struct Kly36Case {
     uint32_t part1;
     uint32_t part2;
 };
+
+void PrintTo(Kly36Case const& c, std::ostream* os) { *os << c.name; }
 
 class Kly36BluetoothVersionTest : public ::testing::TestWithParam<Kly36Case> {};
 
@@ -144,6 +150,8 @@ struct ShortReplyCase {
     size_t needed;
     void (*decode)(Bytes const&, std::string const&);
 };
+
+void PrintTo(ShortReplyCase const& c, std::ostream* os) { *os << c.name; }
 
 ShortReplyCase const kShortReplyCases[] = {
     {"Microcontroller", "MicrocontrollerFirmwareVersion", "FromVector", 8,

@@ -197,6 +197,8 @@ struct RequestCase {
     Bytes expected;
 };
 
+void PrintTo(RequestCase const& c, std::ostream* os) { *os << c.name; }
+
 class Kly36RequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(Kly36RequestTest, SendsTheExactPhraseAndReadsOneWholeReply)
@@ -250,6 +252,8 @@ struct ReplyCase {
     int line = 0;
     std::string function = "ValidateResponse";
 };
+
+void PrintTo(ReplyCase const& c, std::ostream* os) { *os << c.name; }
 
 ReplyCase Passes(std::string name, Kind kind, std::vector<Bytes> replies, std::string result)
 {
@@ -486,6 +490,8 @@ struct EchoCase {
     int line;
 };
 
+void PrintTo(EchoCase const& c, std::ostream* os) { *os << c.name; }
+
 class Kly36EchoByteTest : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(Kly36EchoByteTest, EveryCheckedByteIsChecked)
@@ -557,6 +563,8 @@ struct UnfinishedCase {
     std::string message;
     int line;
 };
+
+void PrintTo(UnfinishedCase const& c, std::ostream* os) { *os << c.name; }
 
 class Kly36UnfinishedTest : public ::testing::TestWithParam<UnfinishedCase> {};
 
@@ -652,24 +660,23 @@ TEST(Kly36CopyPairsTest, OnlyThreePairsAreSentAndEveryOtherSendsNothing)
 // ---------------------------------------------------------------------------
 // Installed hardware: every flag comes from exactly one bit.
 
-class Kly36InstalledHardwareBitTest : public ::testing::TestWithParam<int> {};
+// The digits are written out per flag from the reply layout (A at 11-12, B at
+// 18, C at 19-20), not derived by the mapping under test.
+struct HardwareBitCase {
+    int flag;
+    char const* a;
+    char b;
+    char const* c;
+};
+
+void PrintTo(HardwareBitCase const& c, std::ostream* os) { *os << "flag " << c.flag; }
+
+class Kly36InstalledHardwareBitTest : public ::testing::TestWithParam<HardwareBitCase> {};
 
 TEST_P(Kly36InstalledHardwareBitTest, EachFlagIsItsOwnBit)
 {
-    int const flag = GetParam();
-    // Flags 0-7: bits of C (19-20); 8-9: bits 0-1 of B (18); 10-17: bits of A (11-12).
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    if (flag < 8) {
-        c = 1u << flag;
-    } else if (flag < 10) {
-        b = 1u << (flag - 8);
-    } else {
-        a = 1u << (flag - 10);
-    }
-    char const* const hex = "0123456789ABCDEF";
-    Bytes reply = HardwareReply({hex[a >> 4], hex[a & 15]}, hex[b], {hex[c >> 4], hex[c & 15]});
+    HardwareBitCase const& param = GetParam();
+    Bytes reply = HardwareReply(param.a, param.b, param.c);
     ScriptedTransport transport(VelCommon::ProtocolType::Kly36);
     transport.QueueReply(reply);
     VelProtocol::GetInstalledHardwareWithKly36Protocol command;
@@ -677,12 +684,21 @@ TEST_P(Kly36InstalledHardwareBitTest, EachFlagIsItsOwnBit)
     command.ValidateResponse();
 
     std::string expected(18, '0');
-    expected[static_cast<size_t>(flag)] = '1';
+    expected[static_cast<size_t>(param.flag)] = '1';
     expected.insert(10, "|");
     EXPECT_EQ(FlagText(command.GetResult()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kly36, Kly36InstalledHardwareBitTest, ::testing::Range(0, 18));
+INSTANTIATE_TEST_SUITE_P(Kly36, Kly36InstalledHardwareBitTest,
+                         ::testing::Values(HardwareBitCase{0, "00", '0', "01"}, HardwareBitCase{1, "00", '0', "02"},
+                                           HardwareBitCase{2, "00", '0', "04"}, HardwareBitCase{3, "00", '0', "08"},
+                                           HardwareBitCase{4, "00", '0', "10"}, HardwareBitCase{5, "00", '0', "20"},
+                                           HardwareBitCase{6, "00", '0', "40"}, HardwareBitCase{7, "00", '0', "80"},
+                                           HardwareBitCase{8, "00", '1', "00"}, HardwareBitCase{9, "00", '2', "00"},
+                                           HardwareBitCase{10, "01", '0', "00"}, HardwareBitCase{11, "02", '0', "00"},
+                                           HardwareBitCase{12, "04", '0', "00"}, HardwareBitCase{13, "08", '0', "00"},
+                                           HardwareBitCase{14, "10", '0', "00"}, HardwareBitCase{15, "20", '0', "00"},
+                                           HardwareBitCase{16, "40", '0', "00"}, HardwareBitCase{17, "80", '0', "00"}));
 
 // ---------------------------------------------------------------------------
 // Supported cards against the simulated reader: paging and its bound.
@@ -752,6 +768,8 @@ struct HexCase {
     std::string text;
     int value; // -1: invalid character, -2: invalid length
 };
+
+void PrintTo(HexCase const& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class Kly36HexTest : public ::testing::TestWithParam<HexCase> {};
 

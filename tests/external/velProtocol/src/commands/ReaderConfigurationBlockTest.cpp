@@ -396,6 +396,8 @@ struct EncodeCase {
     uint8_t expected;
 };
 
+void PrintTo(EncodeCase const& c, std::ostream* os) { *os << c.name; }
+
 EncodeCase const kEncodeCases[] = {
     {"Block3Counts",
      [] {

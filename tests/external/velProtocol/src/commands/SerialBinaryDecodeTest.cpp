@@ -43,6 +43,8 @@ struct DecodeCase {
     std::string expected;
 };
 
+void PrintTo(DecodeCase const& c, std::ostream* os) { *os << c.label; }
+
 std::string Hex(uint8_t const* data, size_t size)
 {
     std::string text;
@@ -292,17 +294,48 @@ TEST(SerialBinaryCardDataTest, BitCountWithoutReplyFails)
 
 TEST(SerialBinaryCardDataTest, ResultNeverReadsPastShortReply)
 {
-    // The getters are safe on replies the check would refuse.
-    for (Bytes const& reply : {Bytes{0x00}, Bytes{0x00, 0x00, 0x05}, Bytes(7, 0x01), Bytes(60, 0x01)}) {
+    // The getters are safe on replies the check would refuse. The card data is
+    // bytes 5 up to the status word (the last two bytes), at most 32 of them;
+    // every data byte differs from the status bytes, so a copied status shows.
+    struct Case {
+        Bytes reply;
+        Bytes data; // the front of the result; the rest is zeros
+    };
+    Bytes reply60 = {0x00, 0x00, 0xFF, 0x00, 0x00};
+    for (uint8_t i = 0; i < 53; ++i) {
+        reply60.push_back(static_cast<uint8_t>(0xA0 + i));
+    }
+    reply60.push_back(0x90);
+    reply60.push_back(0x00);
+    Bytes reply39 = {0x00, 0x00, 0x24, 0x00, 0x00};
+    for (uint8_t i = 0; i < 32; ++i) {
+        reply39.push_back(static_cast<uint8_t>(0x40 + i));
+    }
+    reply39.push_back(0x90);
+    reply39.push_back(0x00);
+    for (Case const& c : std::vector<Case>{
+             {{0x00}, {}},
+             {{0x00, 0x00, 0x05}, {}},
+             {{0x00, 0x00, 0x05, 0x00, 0x00, 0xD1, 0x90}, {}},
+             {{0x00, 0x00, 0x05, 0x00, 0x00, 0xD1, 0x90, 0x00}, {0xD1}},
+             {{0x00, 0x00, 0x05, 0x00, 0x00, 0xD1, 0xD2, 0x6A, 0x82}, {0xD1, 0xD2}},
+             {{0x00, 0x00, 0x1A, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x90, 0x00},
+                 {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}},
+             {reply39,
+                 {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+                     0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F}},
+             {reply60,
+                 {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
+                     0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF}},
+         }) {
+        SCOPED_TRACE(Hex(c.reply));
         VelTestSupport::ScriptedTransport transport(VelCommon::ProtocolType::SerialBinary);
-        transport.QueueReply(reply);
+        transport.QueueReply(c.reply);
         GetCardDataWithSerialBinaryProtocol command(GetCardDataSizeParameters::ThirtyTwoBytes);
         command.Execute(transport);
-        Bytes const data = command.GetResult();
-        ASSERT_EQ(data.size(), 32u);
-        size_t const copied = reply.size() >= 8 ? std::min<size_t>(reply.size() - 7, 32) : 0;
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(copied)), Bytes(copied, 0x01));
-        EXPECT_EQ(Bytes(data.begin() + static_cast<std::ptrdiff_t>(copied), data.end()), Bytes(32 - copied, 0x00));
+        Bytes expected = c.data;
+        expected.resize(32, 0x00);
+        EXPECT_EQ(Hex(command.GetResult()), Hex(expected));
     }
 }
 
@@ -350,6 +383,8 @@ struct GetterCase {
     Bytes full; // the shortest reply the getter decodes
     Failure failure; // what a shorter reply, or none, gives
 };
+
+void PrintTo(GetterCase const& c, std::ostream* os) { *os << c.label; }
 
 /// A failure of GetResult in the named command class.
 Failure G(std::string const& command, int line, std::string const& message)

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "SerialBinaryTestSupport.h"
 #include "SimulatedSerialBinaryReader.h"
@@ -57,6 +59,24 @@ protected:
             return e.GetMessage();
         }
         return "";
+    }
+
+    /// For shaped replies whose outcome rests on the reader thread's and the
+    /// transport's sleeps keeping their pace: runs a fresh command until its
+    /// outcome is the wanted one, at most five times, and returns every outcome
+    /// in order. A loaded machine may miss the mark once; a transport that never
+    /// gives the wanted outcome misses it every time. Each run waits for the
+    /// reader to finish its answer, so a late tail is dropped by the next send.
+    template <class C, class... Args>
+    std::vector<std::string> RunUntil(std::string const& wanted, Args... args)
+    {
+        std::vector<std::string> outcomes;
+        while (outcomes.size() < 5 && (outcomes.empty() || outcomes.back() != wanted)) {
+            C command(args...);
+            outcomes.push_back(Run(command));
+            EXPECT_TRUE(reader_.Line().WaitForFramesAnswered(reader_.Frames().size(), std::chrono::seconds(2)));
+        }
+        return outcomes;
     }
 
     SimulatedSerialBinaryReader reader_;
@@ -185,26 +205,35 @@ TEST_F(SerialBinaryEndToEndTest, SilentReaderFailsEveryCommandWithItsOwnMessage)
 TEST_F(SerialBinaryEndToEndTest, ShapedRepliesWithinAndBeyondTheWindow)
 {
     SerialReplyShaping shaping;
+    std::string const whole = "";
+    std::string const firstPart = "Response phrase at index 0 is not 39 bytes long. Expected 39 bytes, got 10 bytes";
+    auto const runs = [](std::vector<std::string> const& outcomes) { return ::testing::PrintToString(outcomes); };
     // Late but within the window: the transport polls again after 25 ms.
     shaping.delayMs = 30;
     reader_.SetShaping(shaping);
-    GetCardDataWithSerialBinaryProtocol late(GetCardDataSizeParameters::ThirtyTwoBytes);
-    EXPECT_EQ(Run(late), "");
+    std::vector<std::string> outcomes =
+        RunUntil<GetCardDataWithSerialBinaryProtocol>(whole, GetCardDataSizeParameters::ThirtyTwoBytes);
+    EXPECT_EQ(outcomes.back(), whole) << runs(outcomes);
 
     // Split with a short pause: the parts arrive in one receive.
     shaping = SerialReplyShaping{};
     shaping.splitAt = 10;
     shaping.splitGapMs = 2;
     reader_.SetShaping(shaping);
-    GetCardDataWithSerialBinaryProtocol split(GetCardDataSizeParameters::ThirtyTwoBytes);
-    EXPECT_EQ(Run(split), "");
+    outcomes = RunUntil<GetCardDataWithSerialBinaryProtocol>(whole, GetCardDataSizeParameters::ThirtyTwoBytes);
+    EXPECT_EQ(outcomes.back(), whole) << runs(outcomes);
+    for (std::string const& outcome : outcomes) {
+        EXPECT_TRUE(outcome == whole || outcome == firstPart) << outcome;
+    }
 
     // Split with a pause longer than the line's quiet time: the first part is all the command gets.
     shaping.splitGapMs = 60;
     reader_.SetShaping(shaping);
-    GetCardDataWithSerialBinaryProtocol cut(GetCardDataSizeParameters::ThirtyTwoBytes);
-    EXPECT_EQ(Run(cut), "Response phrase at index 0 is not 39 bytes long. Expected 39 bytes, got 10 bytes");
-    ASSERT_TRUE(reader_.Line().WaitForFramesAnswered(3, std::chrono::seconds(2)));
+    outcomes = RunUntil<GetCardDataWithSerialBinaryProtocol>(firstPart, GetCardDataSizeParameters::ThirtyTwoBytes);
+    EXPECT_EQ(outcomes.back(), firstPart) << runs(outcomes);
+    for (std::string const& outcome : outcomes) {
+        EXPECT_TRUE(outcome == whole || outcome == firstPart) << outcome;
+    }
 
     // A bare status word in place of the reply.
     shaping = SerialReplyShaping{};

@@ -54,6 +54,8 @@ struct FrameCase {
     std::vector<Bytes> frames;
 };
 
+void PrintTo(FrameCase const& c, std::ostream* os) { *os << c.label; }
+
 Run CopyRun(ConfigurationLocation source, ConfigurationLocation destination, uint8_t a, uint8_t b)
 {
     return [=](VelTestSupport::ScriptedTransport& transport) {

@@ -42,6 +42,8 @@ struct PagingCase {
     std::optional<Failure> failure;
 };
 
+void PrintTo(PagingCase const& c, std::ostream* os) { *os << c.label; }
+
 class SerialBinaryPagingTest : public ::testing::TestWithParam<PagingCase> { };
 
 TEST_P(SerialBinaryPagingTest, EndsPaging)
@@ -192,6 +194,8 @@ struct ExtendedReadCase {
     Failure failure;
 };
 
+void PrintTo(ExtendedReadCase const& c, std::ostream* os) { *os << c.label; }
+
 class SerialBinaryExtendedReadFailureTest : public ::testing::TestWithParam<ExtendedReadCase> { };
 
 TEST_P(SerialBinaryExtendedReadFailureTest, Fails)
@@ -260,6 +264,8 @@ struct HashCase {
     uint8_t state;
     std::vector<uint8_t> hashPhraseP2; // P2 of each hash phrase sent, in order
 };
+
+void PrintTo(HashCase const& c, std::ostream* os) { *os << c.label; }
 
 class SerialBinaryExtendedWriteTest : public ::testing::TestWithParam<HashCase> { };
 

@@ -52,6 +52,8 @@ struct CheckCase {
     std::optional<Failure> expected; // nullopt: the reply passes
 };
 
+void PrintTo(CheckCase const& c, std::ostream* os) { *os << c.label; }
+
 std::optional<Failure> const kPass = std::nullopt;
 
 /// A failure of ValidateResponse in the named command class.
