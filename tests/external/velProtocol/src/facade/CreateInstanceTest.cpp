@@ -179,6 +179,27 @@ TEST_F(CreateInstanceTest, FailureWritesOnlyTheFieldsItsKindNames)
     EXPECT_EQ(Text(serial.Function), "Configure");
 }
 
+TEST_F(CreateInstanceTest, StandardErrorGetsThePrefixAndNoPlace)
+{
+    // The device layer cannot start: a standard runtime error, not one of the family.
+    HidApiStandIn::FailInit(1, "no USB access");
+    ProtocolCommandResult record = Filled(0xAA);
+    EXPECT_EQ(ProtocolFacade::CreateInstance(FacadeTests::UsbDefinition(ProtocolType::FeatureReport, "FR1"), 1,
+                                             &record),
+              0u);
+    EXPECT_TRUE(record.HasException);
+    EXPECT_EQ(Text(record.ExceptionType), "StdRuntimeError");
+    EXPECT_EQ(Text(record.Message).rfind("Failed to create protocol instance: Unable to initialize HIDAPI library.", 0),
+              0u)
+        << Describe(record);
+    // File, line and function are not written: the caller's bytes stay.
+    ProtocolCommandResult const untouched = Filled(0xAA);
+    EXPECT_EQ(std::memcmp(record.File, untouched.File, sizeof record.File), 0);
+    EXPECT_EQ(std::memcmp(&record.Line, &untouched.Line, sizeof record.Line), 0);
+    EXPECT_EQ(std::memcmp(record.Function, untouched.Function, sizeof record.Function), 0);
+    EXPECT_EQ(HidApiStandIn::OpenHandleCount(), 0);
+}
+
 TEST_F(CreateInstanceTest, NullRecordStillTellsSuccessFromFailure)
 {
     auto reader = std::make_shared<VelTestSupport::SimulatedFeatureReportReader>();

@@ -218,6 +218,29 @@ TEST_F(FeatureReportFacade, DeviceIdIsTheDefinitionTheFacadeWasOpenedWith)
     EXPECT_TRUE(reader_->Requests().empty());
 }
 
+TEST(FacadeDeviceIdTest, ASerialNumberFillingItsWholeFieldArrivesCutTo255AndTerminated)
+{
+    HidApiStandIn::Scope scope;
+    std::string const serial(256, 'S');
+    HidApiStandIn::AddDevice({"/dev/hidraw0", FacadeTests::kVendorId, FacadeTests::kProductId,
+                              std::wstring(serial.begin(), serial.end()), L"Reader", std::nullopt,
+                              std::make_shared<VelTestSupport::SimulatedFeatureReportReader>()});
+    VelCommon::ReaderDefinition definition = FacadeTests::UsbDefinition(VelCommon::ProtocolType::FeatureReport, "");
+    std::memset(definition.DeviceId.SerialNumber, 'S', sizeof definition.DeviceId.SerialNumber); // no terminator
+    ProtocolCommandResult created{};
+    ScopedFacade facade(ProtocolFacade::CreateInstance(definition, 1, &created));
+    ASSERT_NE(facade.Handle(), 0u) << Describe(created);
+
+    VelCommon::DeviceId id;
+    std::memset(&id, 0x7E, sizeof id);
+    ProtocolCommandResult const result = facade.Facade().GetDeviceId(id);
+    EXPECT_TRUE(FacadeTests::IsCleared(result)) << Describe(result);
+    EXPECT_EQ(std::string(id.SerialNumber, 255), std::string(255, 'S'));
+    EXPECT_EQ(id.SerialNumber[255], '\0');
+    EXPECT_EQ(id.UsbPath[0], '\0');
+    EXPECT_EQ(id.UsbPath[1], 0x7E);
+}
+
 TEST(FacadeDiscoveryTest, ListsOnlyListedReadersInEnumerationOrderAndReplacesTheVector)
 {
     HidApiStandIn::Scope scope;
