@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FacadeTestSupport.h"
 #include "SimulatedFeatureReportReader.h"
 #include "SimulatedKly36Reader.h"
@@ -179,25 +180,20 @@ TEST_F(CreateInstanceTest, FailureWritesOnlyTheFieldsItsKindNames)
     EXPECT_EQ(Text(serial.Function), "Configure");
 }
 
-TEST_F(CreateInstanceTest, StandardErrorGetsThePrefixAndNoPlace)
+TEST(CreateInstanceChildTest, StandardErrorGetsThePrefixAndNoPlace)
 {
-    // The device layer cannot start: a standard runtime error, not one of the family.
-    HidApiStandIn::FailInit(1, "no USB access");
-    ProtocolCommandResult record = Filled(0xAA);
-    EXPECT_EQ(ProtocolFacade::CreateInstance(FacadeTests::UsbDefinition(ProtocolType::FeatureReport, "FR1"), 1,
-                                             &record),
-              0u);
-    EXPECT_TRUE(record.HasException);
-    EXPECT_EQ(Text(record.ExceptionType), "StdRuntimeError");
-    EXPECT_EQ(Text(record.Message).rfind("Failed to create protocol instance: Unable to initialize HIDAPI library.", 0),
-              0u)
-        << Describe(record);
-    // File, line and function are not written: the caller's bytes stay.
-    ProtocolCommandResult const untouched = Filled(0xAA);
-    EXPECT_EQ(std::memcmp(record.File, untouched.File, sizeof record.File), 0);
-    EXPECT_EQ(std::memcmp(&record.Line, &untouched.Line, sizeof record.Line), 0);
-    EXPECT_EQ(std::memcmp(record.Function, untouched.Function, sizeof record.Function), 0);
-    EXPECT_EQ(HidApiStandIn::OpenHandleCount(), 0);
+    // The device layer starts once per process, so its failure is staged in a
+    // fresh child: a standard runtime error, not one of the family.
+    auto const child = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("facade_log_child"),
+                                                {"create-init-fails"}, {{"VEL_PROTOCOL_LOG_LEVEL", "off"}}, ".");
+    ASSERT_EQ(child.exitCode, 0) << child.err << child.out;
+    EXPECT_EQ(child.out,
+              "handle: 0\n"
+              "HasException: 1\n"
+              "ExceptionType: StdRuntimeError\n"
+              "Message: Failed to create protocol instance: Unable to initialize HIDAPI library. no USB access\n"
+              "File, Line, Function untouched: 1\n"
+              "open handles: 0\n");
 }
 
 TEST_F(CreateInstanceTest, NullRecordStillTellsSuccessFromFailure)
