@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FacadeTestSupport.h"
 #include "SimulatedFeatureReportReader.h"
 #include "SimulatedKly36Reader.h"
@@ -177,6 +178,22 @@ TEST_F(CreateInstanceTest, FailureWritesOnlyTheFieldsItsKindNames)
         << Describe(serial);
     EXPECT_EQ(serial.Line, 63);
     EXPECT_EQ(Text(serial.Function), "Configure");
+}
+
+TEST(CreateInstanceChildTest, StandardErrorGetsThePrefixAndNoPlace)
+{
+    // The device layer starts once per process, so its failure is staged in a
+    // fresh child: a standard runtime error, not one of the family.
+    auto const child = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("facade_log_child"),
+                                                {"create-init-fails"}, {{"VEL_PROTOCOL_LOG_LEVEL", "off"}}, ".");
+    ASSERT_EQ(child.exitCode, 0) << child.err << child.out;
+    EXPECT_EQ(child.out,
+              "handle: 0\n"
+              "HasException: 1\n"
+              "ExceptionType: StdRuntimeError\n"
+              "Message: Failed to create protocol instance: Unable to initialize HIDAPI library. no USB access\n"
+              "File, Line, Function untouched: 1\n"
+              "open handles: 0\n");
 }
 
 TEST_F(CreateInstanceTest, NullRecordStillTellsSuccessFromFailure)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,29 @@ TEST_F(FeatureReportFacade, DeviceIdIsTheDefinitionTheFacadeWasOpenedWith)
     EXPECT_TRUE(reader_->Requests().empty());
 }
 
+TEST(FacadeDeviceIdTest, ASerialNumberFillingItsWholeFieldArrivesCutTo255AndTerminated)
+{
+    HidApiStandIn::Scope scope;
+    std::string const serial(256, 'S');
+    HidApiStandIn::AddDevice({"/dev/hidraw0", FacadeTests::kVendorId, FacadeTests::kProductId,
+                              std::wstring(serial.begin(), serial.end()), L"Reader", std::nullopt,
+                              std::make_shared<VelTestSupport::SimulatedFeatureReportReader>()});
+    VelCommon::ReaderDefinition definition = FacadeTests::UsbDefinition(VelCommon::ProtocolType::FeatureReport, "");
+    std::memset(definition.DeviceId.SerialNumber, 'S', sizeof definition.DeviceId.SerialNumber); // no terminator
+    ProtocolCommandResult created{};
+    ScopedFacade facade(ProtocolFacade::CreateInstance(definition, 1, &created));
+    ASSERT_NE(facade.Handle(), 0u) << Describe(created);
+
+    VelCommon::DeviceId id;
+    std::memset(&id, 0x7E, sizeof id);
+    ProtocolCommandResult const result = facade.Facade().GetDeviceId(id);
+    EXPECT_TRUE(FacadeTests::IsCleared(result)) << Describe(result);
+    EXPECT_EQ(std::string(id.SerialNumber, 255), std::string(255, 'S'));
+    EXPECT_EQ(id.SerialNumber[255], '\0');
+    EXPECT_EQ(id.UsbPath[0], '\0');
+    EXPECT_EQ(id.UsbPath[1], 0x7E);
+}
+
 TEST(FacadeDiscoveryTest, ListsOnlyListedReadersInEnumerationOrderAndReplacesTheVector)
 {
     HidApiStandIn::Scope scope;
@@ -275,5 +300,112 @@ TEST(FacadeLibraryInfoTest, RecordTextAndProtocolList)
     EXPECT_TRUE(FacadeTests::IsCleared(ProtocolFacade::GetSupportedProtocols(protocols)));
     EXPECT_EQ(protocols, (std::vector<uint8_t>{0x01, 0x02, 0x03, 0xFE}));
 }
+
+} // namespace
+
+namespace {
+
+// What reaches a FeatureReport reader for the operations whose arguments or
+// several visitors decide the requests: every request the operation sent, in
+// order, compared by its leading bytes.
+struct RequestCase {
+    std::string name;
+    std::function<ProtocolCommandResult(ProtocolFacade const&)> call;
+    std::vector<std::vector<uint8_t>> leading; // the start of each request, in order
+};
+
+void PrintTo(RequestCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<RequestCase> RequestCases()
+{
+    using namespace VelProtocol;
+    auto const sam = [](uint8_t kind) { return std::vector<uint8_t>{0x89, 0x03, 0x04, kind}; };
+    auto const active = [](uint8_t number) { return std::vector<uint8_t>{0x89, 0x81, number}; };
+    std::vector<uint8_t> const any; // a data phrase, whatever it holds
+    return {
+        {"NxpAvxSamAsksForKind1",
+         [](ProtocolFacade const& f) {
+             NxpSamFirmwareVersion v{};
+             return f.GetNxpAvxSamFirmwareVersion(v);
+         },
+         {sam(1)}},
+        {"HidSeSamAsksForKind0",
+         [](ProtocolFacade const& f) {
+             HidSeSamFirmwareVersion v{};
+             return f.GetHidSeSamFirmwareVersion(v);
+         },
+         {sam(0)}},
+        {"FelicaSamAsksForKind3",
+         [](ProtocolFacade const& f) {
+             FelicaSamFirmwareVersion v{};
+             return f.GetFelicaSamFirmwareVersion(v);
+         },
+         {sam(3)}},
+        {"CopyConfigurationKeepsItsArgumentOrder",
+         [](ProtocolFacade const& f) {
+             return f.CopyConfiguration(ConfigurationLocation::Stored2, ConfigurationLocation::Stored1, 3, 1);
+         },
+         {{0x89, 0x82, 0x02, 0x01, 0x03, 0x01}}},
+        {"ConfigureModuleStateSendsActionModuleAndState",
+         [](ProtocolFacade const& f) {
+             auto state = static_cast<ReaderModuleState>(1);
+             return f.ConfigureModuleState(ReaderModuleAction::Write, static_cast<ReaderModuleId>(2), state);
+         },
+         {{0x8C, 0x0B, 0x02, 0x02, 0x01}}},
+        {"GetConfigurationSwitchesThenReadsTheFiveBlocks",
+         [](ProtocolFacade const& f) {
+             ReaderConfiguration c{};
+             return f.GetConfiguration(2, c);
+         },
+         {active(2), {0x80}, {0x81}, {0x82}, {0x83}, {0x84}}},
+        {"SingleBlockReadDoesNotSwitch",
+         [](ProtocolFacade const& f) {
+             ReaderConfigurationBlock4 b{};
+             return f.GetConfigurationBlock4(b);
+         },
+         {{0x83}}},
+        {"SetConfigurationSwitchesThenWritesTheFiveBlocks",
+         [](ProtocolFacade const& f) { return f.SetConfiguration(1, ReaderConfiguration{}); },
+         {active(1), {0x80}, any, {0x81}, any, {0x82}, any, {0x83}, any, {0x84}, any}},
+        {"SingleBlockWriteSwitchesFirst",
+         [](ProtocolFacade const& f) { return f.SetConfigurationBlock3(2, ReaderConfigurationBlock3{}); },
+         {active(2), {0x82}, any}},
+    };
+}
+
+class FeatureReportRequests : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(FeatureReportRequests, TheOperationsArgumentsAndVisitorsReachTheReaderInOrder)
+{
+    HidApiStandIn::Scope scope;
+    auto reader = std::make_shared<VelTestSupport::SimulatedFeatureReportReader>();
+    reader->WithState([](VelTestSupport::SimulatedReaderState& s) { s.moduleStates[2] = 0; });
+    HidApiStandIn::AddDevice({"/dev/hidraw0", FacadeTests::kVendorId, FacadeTests::kProductId, L"FR1", L"Reader",
+                              std::nullopt, reader});
+    ProtocolCommandResult created{};
+    ScopedFacade facade(ProtocolFacade::CreateInstance(
+        FacadeTests::UsbDefinition(VelCommon::ProtocolType::FeatureReport, "FR1"), 1, &created));
+    ASSERT_NE(facade.Handle(), 0u) << Describe(created);
+
+    size_t const before = reader->Requests().size();
+    ProtocolCommandResult const result = GetParam().call(facade.Facade());
+    EXPECT_TRUE(FacadeTests::IsCleared(result)) << Describe(result);
+    std::vector<std::vector<uint8_t>> const all = reader->Requests();
+    std::vector<std::vector<uint8_t>> const sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    auto const& leading = GetParam().leading;
+    ASSERT_EQ(sent.size(), leading.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(sent[i].size(), leading[i].size());
+        EXPECT_EQ(std::vector<uint8_t>(sent[i].begin(), sent[i].begin() + static_cast<std::ptrdiff_t>(leading[i].size())),
+                  leading[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FeatureReportRequests, ::testing::ValuesIn(RequestCases()),
+                         [](::testing::TestParamInfo<RequestCase> const& info) { return info.param.name; });
 
 } // namespace

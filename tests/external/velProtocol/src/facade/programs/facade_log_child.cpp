@@ -73,6 +73,28 @@ int main(int argc, char** argv)
         ProtocolFacade::DestroyInstance(handle);
         return 0;
     }
+    if (scenario == "create-init-fails") {
+        // The device layer cannot start: creation reports a standard error.
+        HidApiStandIn::Scope scope;
+        HidApiStandIn::FailInit(1, "no USB access");
+        HidApiStandIn::AddDevice({"/dev/hidraw0", 0x1A2B, 0x0101, L"FR1", L"Reader", std::nullopt,
+                                  std::make_shared<VelTestSupport::SimulatedFeatureReportReader>()});
+        ProtocolCommandResult record;
+        std::memset(&record, 0xAA, sizeof record);
+        ProtocolCommandResult const untouched = record;
+        VelProtocol::ProtocolHandle const handle =
+            ProtocolFacade::CreateInstance(Definition(VelCommon::ProtocolType::FeatureReport), 1, &record);
+        bool const placeUntouched = std::memcmp(record.File, untouched.File, sizeof record.File) == 0 &&
+                                    std::memcmp(&record.Line, &untouched.Line, sizeof record.Line) == 0 &&
+                                    std::memcmp(record.Function, untouched.Function, sizeof record.Function) == 0;
+        std::printf("handle: %llu\nHasException: %d\nExceptionType: %.*s\nMessage: %.*s\n"
+                    "File, Line, Function untouched: %d\nopen handles: %d\n",
+                    static_cast<unsigned long long>(handle), record.HasException ? 1 : 0,
+                    static_cast<int>(strnlen(record.ExceptionType, sizeof record.ExceptionType)), record.ExceptionType,
+                    static_cast<int>(strnlen(record.Message, sizeof record.Message)), record.Message,
+                    placeUntouched ? 1 : 0, HidApiStandIn::OpenHandleCount());
+        return 0;
+    }
     if (scenario == "open-at-exit") {
         // A reader left open at exit: the process must still end cleanly.
         HidApiStandIn::AddDevice({"/dev/hidraw0", 0x1A2B, 0x0101, L"FR1", L"Reader", std::nullopt,
