@@ -14,6 +14,7 @@
 #include "ReaderCapability.h"
 #include "ReaderDefinition.h"
 #include "ReaderException.h"
+#include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
 #include "VelmoraExport.h"
 
@@ -42,9 +43,10 @@ class ReaderCapabilityProfile;
 /// An operation gate keeps the profile and the facade alive while anyone uses
 /// them: capability-checked operations (the credential poller's reads
 /// included) hold it shared, Close, DestroyInstance and the replacement of the
-/// profile or the metadata hold it exclusively. The metadata is gathered into
-/// a local record and published whole, so no reader of it ever sees a
-/// gathering half done. A profile that Init replaces, or Close releases, is
+/// profile hold it exclusively. The metadata is gathered into a local record
+/// and published whole as a new record; readers of it, the profile's rules
+/// included, decide on a snapshot, so none ever sees a gathering half done or
+/// a record being written, whatever thread checks. A profile that Init replaces, or Close releases, is
 /// kept until the reader goes, since a host may still hold a reference to it.
 class VEL_API AbstractReader {
 public:
@@ -78,9 +80,8 @@ public:
     /// "Reader capability profile not initialized. Call Init() first." while
     /// there is none. The profile object stays valid until the reader is
     /// destroyed, even after Init replaced it or Close released it. Its checks
-    /// read the reader's metadata; they must not overlap Init or
-    /// RefreshMetadata on another thread (the reader's own operations take
-    /// care of that themselves).
+    /// read the reader's metadata as last published and may run on any thread,
+    /// also while Init or RefreshMetadata gathers anew.
     virtual ReaderCapabilityProfile const& GetReaderCapabilityProfile() const;
 
     /// Gathers the metadata again.
@@ -135,8 +136,8 @@ private:
 
     /// The shared frame of Init, RefreshMetadata and GetMetadataStruct.
     ReaderMetadataStruct GatherMetadata(MetadataCaller caller, bool forceRefresh);
-    /// Publishes a gathered record: exclusive gate (profile rules read the
-    /// record under the shared gate) and the metadata lock (snapshots).
+    /// Publishes a gathered record as a new one; snapshots already taken,
+    /// and rules deciding on them, keep the record they had.
     void PublishMetadata(ReaderMetadataStruct const& metadata);
     /// Releases profile and facade; caller holds the reader mutex.
     void ReleaseProfileAndFacadeLocked();
@@ -144,10 +145,8 @@ private:
     std::shared_ptr<ReaderCapabilityProfile> _capabilityProfile;
     /// Profiles replaced or released, kept until the reader goes.
     std::vector<std::shared_ptr<ReaderCapabilityProfile>> _retiredProfiles;
-    /// The published metadata. Written only with the exclusive gate and the
-    /// metadata lock held; read under either.
-    ReaderMetadataStruct _metadata;
-    mutable std::mutex _metadataMutex;
+    /// The published metadata; the profile's rules are bound to it.
+    ReaderMetadataSource _metadata;
     uint64_t _facadeHandle;
     bool _metadataLoaded;
     std::shared_ptr<VelProtocol::ProtocolFacade> _facade;

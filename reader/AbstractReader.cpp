@@ -117,7 +117,6 @@ std::mutex AbstractReader::_instancesMutex;
 
 AbstractReader::AbstractReader(void* facade, void* facadeHandle)
     : _credentialHandler(std::make_unique<GetCardDataCallbackHandler>())
-    , _metadata{}
     , _facadeHandle(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(facadeHandle)))
     , _metadataLoaded(false)
     , _isBeingDestroyed(false)
@@ -280,15 +279,15 @@ ReaderMetadataStruct AbstractReader::GatherMetadata(MetadataCaller caller, bool 
 
 void AbstractReader::PublishMetadata(ReaderMetadataStruct const& metadata)
 {
-    std::unique_lock<std::shared_mutex> gate(_operationGate);
-    std::lock_guard<std::mutex> metadataLock(_metadataMutex);
-    _metadata = metadata;
+    // A new record, never a write into the published one: a capability check
+    // may be deciding on that one right now, on any thread, with no lock of
+    // the reader held (a host holds the profile itself).
+    _metadata.Publish(metadata);
 }
 
 ReaderMetadataStruct AbstractReader::MetadataSnapshot() const
 {
-    std::lock_guard<std::mutex> metadataLock(_metadataMutex);
-    return _metadata;
+    return *_metadata.Snapshot();
 }
 
 void AbstractReader::PopulateMetadata(ReaderMetadataStruct& metadata) const
