@@ -14,8 +14,10 @@
 #include "ReaderCapability.h"
 #include "ReaderDefinition.h"
 #include "ReaderException.h"
+#include "ReaderLibraryInfo.h"
 #include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
+#include "VelResult.h"
 #include "VelmoraExport.h"
 
 namespace VelProtocol {
@@ -69,6 +71,16 @@ public:
     /// The registered reader, or null for a null or unregistered handle. The
     /// registry lock is not held while the caller uses the reader.
     static AbstractReader* GetInstance(void* handle);
+
+    /// Copies the reader library's description record to the caller's; the
+    /// result is all zero (success). Needs no reader, takes no lock.
+    static VelResult GetLibraryInfo(LibraryInfo& info);
+    /// Writes the description's 13-line text into the buffer, zero-filled to
+    /// its last byte, when the buffer is larger than the text; otherwise (a
+    /// null buffer included) writes nothing and fails with "Buffer size too
+    /// small for library info string", type "BufferSizeException". Needs no
+    /// reader, takes no lock.
+    static VelResult GetLibraryInfoAsString(char* buffer, unsigned long size);
 
     /// Releases the capability profile and the facade; the reader stays
     /// registered and its credential threads keep running (their reads then

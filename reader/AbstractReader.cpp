@@ -14,6 +14,7 @@
 #include "facade/ProtocolFacade.h"
 #include "reader/ExecutionHelpers.h"
 #include "reader/GetCardDataCallbackHandler.h"
+#include "reader/ReaderLibraryInfoBuilder.h"
 
 namespace Vel {
 
@@ -181,6 +182,16 @@ AbstractReader* AbstractReader::GetInstance(void* handle)
     std::lock_guard<std::mutex> registryLock(_instancesMutex);
     auto const found = _instances.find(handle);
     return found == _instances.end() ? nullptr : found->second;
+}
+
+VelResult AbstractReader::GetLibraryInfo(LibraryInfo& info)
+{
+    return ::Vel::GetLibraryInfo(info);
+}
+
+VelResult AbstractReader::GetLibraryInfoAsString(char* buffer, unsigned long size)
+{
+    return ::Vel::GetLibraryInfoAsString(buffer, size);
 }
 
 void AbstractReader::DestroyInstance(void* handle)
