@@ -25,7 +25,10 @@ public:
     DefaultReaderCapabilityProfile(ReaderMetadataStruct const& metadata, VelProtocol::ProtocolFacade* facade);
     /// Binds every rule to a reader's published metadata, so checks may run
     /// while the reader gathers anew; the source must outlive the profile.
-    DefaultReaderCapabilityProfile(ReaderMetadataSource const& source, VelProtocol::ProtocolFacade* facade);
+    /// The data provider watches the facade, so a profile that outlives the
+    /// reader's facade answers nothing through it instead of using it.
+    DefaultReaderCapabilityProfile(ReaderMetadataSource const& source,
+                                   std::weak_ptr<VelProtocol::ProtocolFacade> facade);
     ~DefaultReaderCapabilityProfile() override;
 
     /// The default profile for a reader's metadata and facade, ready to be
@@ -33,7 +36,7 @@ public:
     static std::unique_ptr<ReaderCapabilityProfile> Create(ReaderMetadataStruct const& metadata,
                                                            VelProtocol::ProtocolFacade* facade);
     static std::unique_ptr<ReaderCapabilityProfile> Create(ReaderMetadataSource const& source,
-                                                           VelProtocol::ProtocolFacade* facade);
+                                                           std::weak_ptr<VelProtocol::ProtocolFacade> facade);
 
     DefaultCapabilityDataProvider const& GetDataProvider() const { return *_dataProvider; }
 

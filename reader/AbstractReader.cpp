@@ -457,7 +457,7 @@ void AbstractReader::PopulateMetadata(ReaderMetadataStruct& metadata) const
 void AbstractReader::InstallDefaultProfileLocked()
 {
     std::shared_ptr<ReaderCapabilityProfile> profile =
-        DefaultReaderCapabilityProfile::Create(_metadata, _facade.get());
+        DefaultReaderCapabilityProfile::Create(_metadata, std::weak_ptr<VelProtocol::ProtocolFacade>(_facade));
     std::unique_lock<std::shared_mutex> gate(_operationGate);
     if (_capabilityProfile) {
         _retiredProfiles.push_back(std::move(_capabilityProfile));

@@ -1,5 +1,7 @@
 #include "DefaultReaderCapabilityProfile.h"
 
+#include <utility>
+
 #include "BaudRateCapabilityRule.h"
 #include "CapabilityRule.h"
 #include "ConfigurationBlock5CapabilityRule.h"
@@ -48,8 +50,9 @@ DefaultReaderCapabilityProfile::DefaultReaderCapabilityProfile(ReaderMetadataStr
 }
 
 DefaultReaderCapabilityProfile::DefaultReaderCapabilityProfile(ReaderMetadataSource const& source,
-                                                               VelProtocol::ProtocolFacade* facade)
-    : ReaderCapabilityProfile(source), _dataProvider(std::make_unique<DefaultCapabilityDataProvider>(facade))
+                                                               std::weak_ptr<VelProtocol::ProtocolFacade> facade)
+    : ReaderCapabilityProfile(source)
+    , _dataProvider(std::make_unique<DefaultCapabilityDataProvider>(std::move(facade)))
 {
     RegisterDefaultRules(*this, source);
 }
@@ -66,10 +69,10 @@ std::unique_ptr<ReaderCapabilityProfile> DefaultReaderCapabilityProfile::Create(
     return std::make_unique<DefaultReaderCapabilityProfile>(metadata, facade);
 }
 
-std::unique_ptr<ReaderCapabilityProfile> DefaultReaderCapabilityProfile::Create(ReaderMetadataSource const& source,
-                                                                                VelProtocol::ProtocolFacade* facade)
+std::unique_ptr<ReaderCapabilityProfile>
+DefaultReaderCapabilityProfile::Create(ReaderMetadataSource const& source, std::weak_ptr<VelProtocol::ProtocolFacade> facade)
 {
-    return std::make_unique<DefaultReaderCapabilityProfile>(source, facade);
+    return std::make_unique<DefaultReaderCapabilityProfile>(source, std::move(facade));
 }
 
 } // namespace Vel

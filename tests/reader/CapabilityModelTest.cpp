@@ -447,7 +447,7 @@ TEST(DefaultReaderCapabilityProfileRulesTest, ReadTheMetadataAtEachCheck)
 TEST(DefaultReaderCapabilityProfileRulesTest, BoundToPublishedMetadataAnswerFromTheLastPublication)
 {
     ReaderMetadataSource source;
-    std::unique_ptr<ReaderCapabilityProfile> const profile = DefaultReaderCapabilityProfile::Create(source, nullptr);
+    std::unique_ptr<ReaderCapabilityProfile> const profile = DefaultReaderCapabilityProfile::Create(source, {});
     EXPECT_FALSE(profile->HasCapability(READER_CAPABILITY_EXTENDED_CONFIGURATION));
     EXPECT_TRUE(profile->HasCapability(READER_CAPABILITY_KEYSTROKING));
     std::shared_ptr<ReaderMetadataStruct const> const before = source.Snapshot();
