@@ -14,7 +14,10 @@
 #include "ReaderCapability.h"
 #include "ReaderDefinition.h"
 #include "ReaderException.h"
+#include "ReaderLibraryInfo.h"
+#include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
+#include "VelResult.h"
 #include "VelmoraExport.h"
 
 namespace VelProtocol {
@@ -42,9 +45,10 @@ class ReaderCapabilityProfile;
 /// An operation gate keeps the profile and the facade alive while anyone uses
 /// them: capability-checked operations (the credential poller's reads
 /// included) hold it shared, Close, DestroyInstance and the replacement of the
-/// profile or the metadata hold it exclusively. The metadata is gathered into
-/// a local record and published whole, so no reader of it ever sees a
-/// gathering half done. A profile that Init replaces, or Close releases, is
+/// profile hold it exclusively. The metadata is gathered into a local record
+/// and published whole as a new record; readers of it, the profile's rules
+/// included, decide on a snapshot, so none ever sees a gathering half done or
+/// a record being written, whatever thread checks. A profile that Init replaces, or Close releases, is
 /// kept until the reader goes, since a host may still hold a reference to it.
 class VEL_API AbstractReader {
 public:
@@ -68,6 +72,16 @@ public:
     /// registry lock is not held while the caller uses the reader.
     static AbstractReader* GetInstance(void* handle);
 
+    /// Copies the reader library's description record to the caller's; the
+    /// result is all zero (success). Needs no reader, takes no lock.
+    static VelResult GetLibraryInfo(LibraryInfo& info);
+    /// Writes the description's 13-line text into the buffer, zero-filled to
+    /// its last byte, when the buffer is larger than the text; otherwise (a
+    /// null buffer included) writes nothing and fails with "Buffer size too
+    /// small for library info string", type "BufferSizeException". Needs no
+    /// reader, takes no lock.
+    static VelResult GetLibraryInfoAsString(char* buffer, unsigned long size);
+
     /// Releases the capability profile and the facade; the reader stays
     /// registered and its credential threads keep running (their reads then
     /// fail and are logged). Only DestroyInstance remains useful afterwards.
@@ -78,9 +92,8 @@ public:
     /// "Reader capability profile not initialized. Call Init() first." while
     /// there is none. The profile object stays valid until the reader is
     /// destroyed, even after Init replaced it or Close released it. Its checks
-    /// read the reader's metadata; they must not overlap Init or
-    /// RefreshMetadata on another thread (the reader's own operations take
-    /// care of that themselves).
+    /// read the reader's metadata as last published and may run on any thread,
+    /// also while Init or RefreshMetadata gathers anew.
     virtual ReaderCapabilityProfile const& GetReaderCapabilityProfile() const;
 
     /// Gathers the metadata again.
@@ -135,8 +148,8 @@ private:
 
     /// The shared frame of Init, RefreshMetadata and GetMetadataStruct.
     ReaderMetadataStruct GatherMetadata(MetadataCaller caller, bool forceRefresh);
-    /// Publishes a gathered record: exclusive gate (profile rules read the
-    /// record under the shared gate) and the metadata lock (snapshots).
+    /// Publishes a gathered record as a new one; snapshots already taken,
+    /// and rules deciding on them, keep the record they had.
     void PublishMetadata(ReaderMetadataStruct const& metadata);
     /// Releases profile and facade; caller holds the reader mutex.
     void ReleaseProfileAndFacadeLocked();
@@ -144,10 +157,8 @@ private:
     std::shared_ptr<ReaderCapabilityProfile> _capabilityProfile;
     /// Profiles replaced or released, kept until the reader goes.
     std::vector<std::shared_ptr<ReaderCapabilityProfile>> _retiredProfiles;
-    /// The published metadata. Written only with the exclusive gate and the
-    /// metadata lock held; read under either.
-    ReaderMetadataStruct _metadata;
-    mutable std::mutex _metadataMutex;
+    /// The published metadata; the profile's rules are bound to it.
+    ReaderMetadataSource _metadata;
     uint64_t _facadeHandle;
     bool _metadataLoaded;
     std::shared_ptr<VelProtocol::ProtocolFacade> _facade;

@@ -9,6 +9,7 @@ namespace Vel {
 class VEL_API BaudRateCapabilityRule : public CapabilityRule {
 public:
     explicit BaudRateCapabilityRule(ReaderMetadataStruct const& metadata);
+    explicit BaudRateCapabilityRule(ReaderMetadataSource const& source);
     ~BaudRateCapabilityRule() override;
 
     bool Evaluate() const override;

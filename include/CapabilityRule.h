@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
+#include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
 #include "VelmoraExport.h"
 
@@ -14,7 +16,12 @@ namespace Vel {
 /// Evaluation only reads; it never fails.
 class VEL_API CapabilityRule {
 public:
+    /// Bound to a plain record; whoever changes the record must not do so
+    /// while a rule evaluates.
     explicit CapabilityRule(ReaderMetadataStruct const& metadata);
+    /// Bound to a reader's published metadata: every evaluation decides on
+    /// one snapshot, so it may run while the reader publishes a new record.
+    explicit CapabilityRule(ReaderMetadataSource const& source);
     virtual ~CapabilityRule();
 
     CapabilityRule(CapabilityRule const&) = delete;
@@ -24,13 +31,15 @@ public:
     virtual bool Evaluate() const;
 
 protected:
-    ReaderMetadataStruct const& Metadata() const { return *_metadata; }
+    /// The record to decide on, held for the whole evaluation; never null.
+    std::shared_ptr<ReaderMetadataStruct const> Metadata() const;
     /// The characters of a metadata text up to its first zero byte, never
     /// beyond the field.
     static std::string_view TextOf(char const (&field)[VEL_READER_METADATA_TEXT_SIZE]);
 
 private:
     ReaderMetadataStruct const* _metadata;
+    ReaderMetadataSource const* _source;
 };
 
 } // namespace Vel

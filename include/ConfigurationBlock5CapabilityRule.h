@@ -10,6 +10,7 @@ namespace Vel {
 class VEL_API ConfigurationBlock5CapabilityRule : public CapabilityRule {
 public:
     explicit ConfigurationBlock5CapabilityRule(ReaderMetadataStruct const& metadata);
+    explicit ConfigurationBlock5CapabilityRule(ReaderMetadataSource const& source);
     ~ConfigurationBlock5CapabilityRule() override;
 
     bool Evaluate() const override;

@@ -10,6 +10,7 @@ namespace Vel {
 class VEL_API ExtendedConfigurationCapabilityRule : public CapabilityRule {
 public:
     explicit ExtendedConfigurationCapabilityRule(ReaderMetadataStruct const& metadata);
+    explicit ExtendedConfigurationCapabilityRule(ReaderMetadataSource const& source);
     ~ExtendedConfigurationCapabilityRule() override;
 
     bool Evaluate() const override;

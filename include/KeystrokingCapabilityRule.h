@@ -12,6 +12,7 @@ namespace Vel {
 class VEL_API KeystrokingCapabilityRule : public CapabilityRule {
 public:
     explicit KeystrokingCapabilityRule(ReaderMetadataStruct const& metadata);
+    explicit KeystrokingCapabilityRule(ReaderMetadataSource const& source);
     ~KeystrokingCapabilityRule() override;
 
     bool Evaluate() const override;

@@ -7,6 +7,7 @@
 #include "CapabilityRule.h"
 #include "ReaderCapability.h"
 #include "ReaderCapabilitySet.h"
+#include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
 #include "VelmoraExport.h"
 
@@ -16,11 +17,16 @@ namespace Vel {
 /// to the reader's metadata. A capability without a rule is never granted.
 ///
 /// Checks only read (the rules and the metadata), so several threads may
-/// check at once; registering or clearing rules must not overlap a check.
+/// check at once; registering or clearing rules must not overlap a check. A
+/// profile bound to a reader's published metadata may check while the reader
+/// publishes anew; one bound to a plain record must not check while that
+/// record is written.
 class VEL_API ReaderCapabilityProfile {
 public:
     /// Keeps the metadata's address; the metadata must outlive the profile.
     explicit ReaderCapabilityProfile(ReaderMetadataStruct const& metadata);
+    /// Keeps the source's address; the source must outlive the profile.
+    explicit ReaderCapabilityProfile(ReaderMetadataSource const& source);
     virtual ~ReaderCapabilityProfile();
 
     ReaderCapabilityProfile(ReaderCapabilityProfile const&) = delete;
@@ -41,10 +47,12 @@ public:
     std::vector<ReaderCapability> GetUnsupportedCapabilities(ReaderCapabilitySet const& capabilities) const;
 
 protected:
-    ReaderMetadataStruct const& Metadata() const { return *_metadata; }
+    /// The record to decide on, held for the whole decision; never null.
+    std::shared_ptr<ReaderMetadataStruct const> Metadata() const;
 
 private:
     ReaderMetadataStruct const* _metadata;
+    ReaderMetadataSource const* _source;
     std::unordered_map<ReaderCapability, std::unique_ptr<CapabilityRule>> _rules;
 };
 

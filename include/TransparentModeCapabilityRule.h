@@ -10,6 +10,7 @@ namespace Vel {
 class VEL_API TransparentModeCapabilityRule : public CapabilityRule {
 public:
     explicit TransparentModeCapabilityRule(ReaderMetadataStruct const& metadata);
+    explicit TransparentModeCapabilityRule(ReaderMetadataSource const& source);
     ~TransparentModeCapabilityRule() override;
 
     bool Evaluate() const override;

@@ -14,6 +14,7 @@
 #include "facade/ProtocolFacade.h"
 #include "reader/ExecutionHelpers.h"
 #include "reader/GetCardDataCallbackHandler.h"
+#include "reader/ReaderLibraryInfoBuilder.h"
 
 namespace Vel {
 
@@ -117,7 +118,6 @@ std::mutex AbstractReader::_instancesMutex;
 
 AbstractReader::AbstractReader(void* facade, void* facadeHandle)
     : _credentialHandler(std::make_unique<GetCardDataCallbackHandler>())
-    , _metadata{}
     , _facadeHandle(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(facadeHandle)))
     , _metadataLoaded(false)
     , _isBeingDestroyed(false)
@@ -182,6 +182,16 @@ AbstractReader* AbstractReader::GetInstance(void* handle)
     std::lock_guard<std::mutex> registryLock(_instancesMutex);
     auto const found = _instances.find(handle);
     return found == _instances.end() ? nullptr : found->second;
+}
+
+VelResult AbstractReader::GetLibraryInfo(LibraryInfo& info)
+{
+    return ::Vel::GetLibraryInfo(info);
+}
+
+VelResult AbstractReader::GetLibraryInfoAsString(char* buffer, unsigned long size)
+{
+    return ::Vel::GetLibraryInfoAsString(buffer, size);
 }
 
 void AbstractReader::DestroyInstance(void* handle)
@@ -280,15 +290,15 @@ ReaderMetadataStruct AbstractReader::GatherMetadata(MetadataCaller caller, bool 
 
 void AbstractReader::PublishMetadata(ReaderMetadataStruct const& metadata)
 {
-    std::unique_lock<std::shared_mutex> gate(_operationGate);
-    std::lock_guard<std::mutex> metadataLock(_metadataMutex);
-    _metadata = metadata;
+    // A new record, never a write into the published one: a capability check
+    // may be deciding on that one right now, on any thread, with no lock of
+    // the reader held (a host holds the profile itself).
+    _metadata.Publish(metadata);
 }
 
 ReaderMetadataStruct AbstractReader::MetadataSnapshot() const
 {
-    std::lock_guard<std::mutex> metadataLock(_metadataMutex);
-    return _metadata;
+    return *_metadata.Snapshot();
 }
 
 void AbstractReader::PopulateMetadata(ReaderMetadataStruct& metadata) const
@@ -447,7 +457,7 @@ void AbstractReader::PopulateMetadata(ReaderMetadataStruct& metadata) const
 void AbstractReader::InstallDefaultProfileLocked()
 {
     std::shared_ptr<ReaderCapabilityProfile> profile =
-        DefaultReaderCapabilityProfile::Create(_metadata, _facade.get());
+        DefaultReaderCapabilityProfile::Create(_metadata, std::weak_ptr<VelProtocol::ProtocolFacade>(_facade));
     std::unique_lock<std::shared_mutex> gate(_operationGate);
     if (_capabilityProfile) {
         _retiredProfiles.push_back(std::move(_capabilityProfile));

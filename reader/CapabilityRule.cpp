@@ -4,9 +4,20 @@
 
 namespace Vel {
 
-CapabilityRule::CapabilityRule(ReaderMetadataStruct const& metadata) : _metadata(&metadata) {}
+CapabilityRule::CapabilityRule(ReaderMetadataStruct const& metadata) : _metadata(&metadata), _source(nullptr) {}
+
+CapabilityRule::CapabilityRule(ReaderMetadataSource const& source) : _metadata(nullptr), _source(&source) {}
 
 CapabilityRule::~CapabilityRule() = default;
+
+std::shared_ptr<ReaderMetadataStruct const> CapabilityRule::Metadata() const
+{
+    if (_source != nullptr) {
+        return _source->Snapshot();
+    }
+    // Not owned: the caller keeps the plain record alive.
+    return std::shared_ptr<ReaderMetadataStruct const>(std::shared_ptr<void>(), _metadata);
+}
 
 bool CapabilityRule::Evaluate() const
 {

@@ -10,11 +10,14 @@ ConfigurationBlock5CapabilityRule::ConfigurationBlock5CapabilityRule(ReaderMetad
 {
 }
 
+ConfigurationBlock5CapabilityRule::ConfigurationBlock5CapabilityRule(ReaderMetadataSource const& source) : CapabilityRule(source) {}
+
 ConfigurationBlock5CapabilityRule::~ConfigurationBlock5CapabilityRule() = default;
 
 bool ConfigurationBlock5CapabilityRule::Evaluate() const
 {
-    ReaderMetadataStruct const& metadata = Metadata();
+    std::shared_ptr<ReaderMetadataStruct const> const snapshot = Metadata();
+    ReaderMetadataStruct const& metadata = *snapshot;
     if (!metadata.ReaderString7Present) {
         return true;
     }

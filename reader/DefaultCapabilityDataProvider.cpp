@@ -1,5 +1,8 @@
 #include "DefaultCapabilityDataProvider.h"
 
+#include <exception>
+#include <utility>
+
 #if __has_include("facade/ProtocolFacade.h")
 #include "facade/ProtocolFacade.h"
 #define VEL_PROVIDER_HAS_FACADE 1
@@ -11,16 +14,29 @@ namespace Vel {
 
 DefaultCapabilityDataProvider::DefaultCapabilityDataProvider(VelProtocol::ProtocolFacade* facade) : _facade(facade) {}
 
+DefaultCapabilityDataProvider::DefaultCapabilityDataProvider(std::weak_ptr<VelProtocol::ProtocolFacade> facade)
+    : _facade(nullptr), _watched(std::move(facade))
+{
+}
+
 DefaultCapabilityDataProvider::~DefaultCapabilityDataProvider() = default;
 
 std::optional<VelProtocol::CardAnalyzerStatus> DefaultCapabilityDataProvider::GetCardAnalyzerStatus() const
 {
-    if (_facade == nullptr) {
+    // Held for the call: the reader may release a watched facade meanwhile.
+    std::shared_ptr<VelProtocol::ProtocolFacade> const watched = _watched.lock();
+    VelProtocol::ProtocolFacade* const facade = watched ? watched.get() : _facade;
+    if (facade == nullptr) {
         return std::nullopt;
     }
 #if VEL_PROVIDER_HAS_FACADE
     VelProtocol::CardAnalyzerStatus status = 0;
-    if (_facade->GetCardAnalyzerStatus(status).HasException) {
+    try {
+        if (facade->GetCardAnalyzerStatus(status).HasException) {
+            return std::nullopt;
+        }
+    } catch (std::exception const&) {
+        // A facade being destroyed refuses with an exception of its own.
         return std::nullopt;
     }
     return status;

@@ -7,11 +7,13 @@ ExtendedConfigurationCapabilityRule::ExtendedConfigurationCapabilityRule(ReaderM
 {
 }
 
+ExtendedConfigurationCapabilityRule::ExtendedConfigurationCapabilityRule(ReaderMetadataSource const& source) : CapabilityRule(source) {}
+
 ExtendedConfigurationCapabilityRule::~ExtendedConfigurationCapabilityRule() = default;
 
 bool ExtendedConfigurationCapabilityRule::Evaluate() const
 {
-    return Metadata().ReaderSupportsExtendedMode != 0;
+    return Metadata()->ReaderSupportsExtendedMode != 0;
 }
 
 } // namespace Vel

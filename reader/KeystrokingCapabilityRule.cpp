@@ -8,11 +8,14 @@ KeystrokingCapabilityRule::KeystrokingCapabilityRule(ReaderMetadataStruct const&
 {
 }
 
+KeystrokingCapabilityRule::KeystrokingCapabilityRule(ReaderMetadataSource const& source) : CapabilityRule(source) {}
+
 KeystrokingCapabilityRule::~KeystrokingCapabilityRule() = default;
 
 bool KeystrokingCapabilityRule::Evaluate() const
 {
-    ReaderMetadataStruct const& metadata = Metadata();
+    std::shared_ptr<ReaderMetadataStruct const> const snapshot = Metadata();
+    ReaderMetadataStruct const& metadata = *snapshot;
     if (!metadata.PartNumberPresent) {
         return true;
     }

@@ -4,9 +4,26 @@
 
 namespace Vel {
 
-ReaderCapabilityProfile::ReaderCapabilityProfile(ReaderMetadataStruct const& metadata) : _metadata(&metadata) {}
+ReaderCapabilityProfile::ReaderCapabilityProfile(ReaderMetadataStruct const& metadata)
+    : _metadata(&metadata), _source(nullptr)
+{
+}
+
+ReaderCapabilityProfile::ReaderCapabilityProfile(ReaderMetadataSource const& source)
+    : _metadata(nullptr), _source(&source)
+{
+}
 
 ReaderCapabilityProfile::~ReaderCapabilityProfile() = default;
+
+std::shared_ptr<ReaderMetadataStruct const> ReaderCapabilityProfile::Metadata() const
+{
+    if (_source != nullptr) {
+        return _source->Snapshot();
+    }
+    // Not owned: the caller keeps the plain record alive.
+    return std::shared_ptr<ReaderMetadataStruct const>(std::shared_ptr<void>(), _metadata);
+}
 
 bool ReaderCapabilityProfile::HasCapability(ReaderCapability capability) const
 {

@@ -14,11 +14,14 @@ TransparentModeCapabilityRule::TransparentModeCapabilityRule(ReaderMetadataStruc
 {
 }
 
+TransparentModeCapabilityRule::TransparentModeCapabilityRule(ReaderMetadataSource const& source) : CapabilityRule(source) {}
+
 TransparentModeCapabilityRule::~TransparentModeCapabilityRule() = default;
 
 bool TransparentModeCapabilityRule::Evaluate() const
 {
-    ReaderMetadataStruct const& metadata = Metadata();
+    std::shared_ptr<ReaderMetadataStruct const> const snapshot = Metadata();
+    ReaderMetadataStruct const& metadata = *snapshot;
     return metadata.ModuleInstalled[kRfLegicModule] && metadata.TransparentModeSupported;
 }
 

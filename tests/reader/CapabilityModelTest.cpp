@@ -18,6 +18,7 @@
 #include "ReaderCapability.h"
 #include "ReaderCapabilityProfile.h"
 #include "ReaderCapabilitySet.h"
+#include "ReaderMetadataSource.h"
 #include "ReaderMetadataStruct.h"
 #include "TransparentModeCapabilityRule.h"
 
@@ -441,6 +442,29 @@ TEST(DefaultReaderCapabilityProfileRulesTest, ReadTheMetadataAtEachCheck)
     metadata.PartNumberPresent = true;
     EXPECT_TRUE(profile->HasCapability(READER_CAPABILITY_EXTENDED_CONFIGURATION));
     EXPECT_FALSE(profile->HasCapability(READER_CAPABILITY_KEYSTROKING));
+}
+
+TEST(DefaultReaderCapabilityProfileRulesTest, BoundToPublishedMetadataAnswerFromTheLastPublication)
+{
+    ReaderMetadataSource source;
+    std::unique_ptr<ReaderCapabilityProfile> const profile = DefaultReaderCapabilityProfile::Create(source, {});
+    EXPECT_FALSE(profile->HasCapability(READER_CAPABILITY_EXTENDED_CONFIGURATION));
+    EXPECT_TRUE(profile->HasCapability(READER_CAPABILITY_KEYSTROKING));
+    std::shared_ptr<ReaderMetadataStruct const> const before = source.Snapshot();
+
+    ReaderMetadataStruct metadata{};
+    metadata.ReaderSupportsExtendedMode = 1;
+    SetText(metadata.PartNumber, "12345-2678-90");
+    metadata.PartNumberPresent = true;
+    source.Publish(metadata);
+    EXPECT_TRUE(profile->HasCapability(READER_CAPABILITY_EXTENDED_CONFIGURATION));
+    EXPECT_FALSE(profile->HasCapability(READER_CAPABILITY_KEYSTROKING));
+    // A snapshot taken before is never written into.
+    EXPECT_EQ(before->ReaderSupportsExtendedMode, 0);
+    EXPECT_FALSE(before->PartNumberPresent);
+    // Nor is the published record written through the caller's copy.
+    metadata.ReaderSupportsExtendedMode = 0;
+    EXPECT_TRUE(profile->HasCapability(READER_CAPABILITY_EXTENDED_CONFIGURATION));
 }
 
 // The capability list of the missing-capability message.

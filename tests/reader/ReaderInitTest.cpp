@@ -11,6 +11,7 @@
 
 #include "AbstractReader.h"
 #include "ChildProcess.h"
+#include "DefaultReaderCapabilityProfile.h"
 #include "Reader.h"
 #include "ReaderCapability.h"
 #include "ReaderCapabilityProfile.h"
@@ -513,6 +514,26 @@ TEST_F(FrameOnProbe, ASecondInitReplacesTheProfileAndTheOldOneStaysUsable)
               second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
     reader->Close();
     EXPECT_TRUE(second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
+}
+
+TEST(ReaderCapabilityFrame, AProfileKeptAfterCloseNoLongerReachesTheReleasedFacade)
+{
+    Rig rig;
+    OpenReader handle(Vel::AbstractReader::CreateReaderInstance(rig.FeatureReportDefinition(), 1));
+    ReaderOf(handle).Init();
+    auto const* profile =
+        dynamic_cast<Vel::DefaultReaderCapabilityProfile const*>(&ReaderOf(handle).GetReaderCapabilityProfile());
+    ASSERT_NE(profile, nullptr);
+    size_t const before = rig.featureReport->Requests().size();
+    profile->GetDataProvider().GetCardAnalyzerStatus();
+    EXPECT_GT(rig.featureReport->Requests().size(), before) << "the provider asks the reader";
+
+    // The profile stays valid after Close; its provider must not touch the
+    // facade that Close destroyed.
+    ReaderOf(handle).Close();
+    size_t const closed = rig.featureReport->Requests().size();
+    EXPECT_FALSE(profile->GetDataProvider().GetCardAnalyzerStatus().has_value());
+    EXPECT_EQ(rig.featureReport->Requests().size(), closed);
 }
 
 } // namespace

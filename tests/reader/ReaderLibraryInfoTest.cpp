@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AbstractReader.h"
 #include "ChildProcess.h"
 #include "facade/ProtocolLibraryInfo.h"
 #include "reader/ReaderLibraryInfoBuilder.h"
@@ -124,6 +125,26 @@ TEST(ReaderLibraryInfo, NullBufferOrSizeZeroFailsLikeASmallBuffer)
         EXPECT_STREQ(result.ExceptionType, "BufferSizeException");
     }
     EXPECT_EQ(untouched, 'z');
+}
+
+// What a host using the exported classes reaches.
+TEST(ReaderLibraryInfo, IsOfferedByTheReaderClass)
+{
+    Vel::LibraryInfo info;
+    std::memset(&info, 0x7E, sizeof(info));
+    EXPECT_TRUE(AllZero(Vel::AbstractReader::GetLibraryInfo(info)));
+    EXPECT_EQ(Text(info.ShortName), "VEL Reader");
+    EXPECT_TRUE(ZeroAfterText(info.ShortName));
+
+    std::string const text = VelProtocol::FormatLibraryInfoText(Vel::BuildLibraryInfoStruct());
+    std::vector<char> exact(text.size(), 'z');
+    VelResult const tooSmall = Vel::AbstractReader::GetLibraryInfoAsString(exact.data(), exact.size());
+    EXPECT_EQ(tooSmall.HasException, 1);
+    EXPECT_STREQ(tooSmall.Message, "Buffer size too small for library info string");
+    EXPECT_STREQ(tooSmall.ExceptionType, "BufferSizeException");
+    std::vector<char> roomy(text.size() + 1, 'z');
+    EXPECT_TRUE(AllZero(Vel::AbstractReader::GetLibraryInfoAsString(roomy.data(), roomy.size())));
+    EXPECT_EQ(std::string(roomy.data()), text);
 }
 
 } // namespace

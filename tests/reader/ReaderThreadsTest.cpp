@@ -19,6 +19,7 @@
 #include "ChildProcess.h"
 #include "Reader.h"
 #include "ReaderCapability.h"
+#include "ReaderCapabilityProfile.h"
 #include "ReaderDiscovery.h"
 #include "ReaderException.h"
 #include "ReaderTestRig.h"
@@ -249,6 +250,62 @@ TEST(ReaderThreads, GatheringWhilePollingAndWritingNeverShowsAHalfGatheredRecord
     EXPECT_TRUE(reader->Handler().IsPolling());
     reader->Close();
     reader.reset();
+}
+
+TEST(ReaderThreads, AHostHeldProfileChecksWhileTheMetadataIsGatheredAgain)
+{
+    // The part number decides keystroking and string 7 decides block 5; the
+    // refresher switches both between every gathering.
+    Rig rig;
+    auto const present = [&rig](bool refusing) {
+        rig.featureReport->WithState([refusing](VelTestSupport::SimulatedReaderState& s) {
+            s.partNumber = refusing ? "AB-2123-45" : "AB-1123-45";
+            s.strings[7] = refusing ? "Model P35" : "Model P36";
+        });
+    };
+    present(false);
+    void* const handle = Vel::AbstractReader::CreateReaderInstance(rig.FeatureReportDefinition(), 1);
+    Vel::AbstractReader* const reader = Vel::AbstractReader::GetInstance(handle);
+    reader->Init();
+    // Held across the gatherings below, as a host may hold it.
+    Vel::ReaderCapabilityProfile const& profile = reader->GetReaderCapabilityProfile();
+    ASSERT_TRUE(profile.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_KEYSTROKING));
+
+    constexpr int kGatherings = 8;
+    std::atomic<bool> gathering{true};
+    std::thread refresher([&] {
+        for (int i = 1; i <= kGatherings; ++i) {
+            present(i % 2 == 1);
+            if (i % 2 == 0) {
+                reader->RefreshMetadata();
+            } else {
+                reader->GetMetadataStruct(true);
+            }
+        }
+        gathering = false;
+    });
+    int checks = 0;
+    while (gathering || checks == 0) {
+        for (Vel::ReaderCapability const capability :
+             {Vel::ReaderCapability::READER_CAPABILITY_KEYSTROKING,
+              Vel::ReaderCapability::READER_CAPABILITY_CONFIGURATION_BLOCK_5,
+              Vel::ReaderCapability::READER_CAPABILITY_EXTENDED_CONFIGURATION,
+              Vel::ReaderCapability::READER_CAPABILITY_TRANSPARENT_MODE}) {
+            profile.HasCapability(capability);
+        }
+        ++checks;
+    }
+    refresher.join();
+
+    EXPECT_GT(checks, 0);
+    // The profile made before the gatherings answers from the last of them.
+    EXPECT_TRUE(profile.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_KEYSTROKING));
+    EXPECT_TRUE(profile.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_CONFIGURATION_BLOCK_5));
+    present(true);
+    reader->RefreshMetadata();
+    EXPECT_FALSE(profile.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_KEYSTROKING));
+    EXPECT_FALSE(profile.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_CONFIGURATION_BLOCK_5));
+    Vel::AbstractReader::DestroyInstance(handle);
 }
 
 TEST(ReaderThreads, ThreeReadersOpenAndCloseInParallelWithDiscovery)
