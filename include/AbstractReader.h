@@ -98,7 +98,7 @@ protected:
     /// record becomes ReaderException "Operation '<name>' failed". Holds the
     /// operation gate shared throughout, so profile and facade stay alive.
     /// A body must not call another capability-checked operation.
-    void ExecuteWithCapabilityCheck(char const* operationName, std::initializer_list<ReaderCapability> required,
+    VEL_HIDDEN void ExecuteWithCapabilityCheck(char const* operationName, std::initializer_list<ReaderCapability> required,
                                     CapabilityBody const& body) const;
 
     /// The profile, or ReaderException while there is none. Caller holds the
@@ -119,7 +119,7 @@ protected:
 
     /// The facade, or null after Close or DestroyInstance. Caller holds the
     /// operation gate or the reader mutex.
-    VelProtocol::ProtocolFacade* FacadeLocked() const { return _facade.get(); }
+    VEL_HIDDEN VelProtocol::ProtocolFacade* FacadeLocked() const { return _facade.get(); }
 
     bool IsBeingDestroyed() const { return _isBeingDestroyed.load(); }
 

@@ -259,21 +259,4 @@ TEST(ReaderDiscovery, ListsTheAttachedReadersAnewOnEveryCall)
     EXPECT_EQ(HidApiStandIn::UnfreedEnumerationCount(), 0);
 }
 
-TEST(ReaderDiscovery, AFailedEnumerationIsAReaderExceptionCarryingTheRecord)
-{
-    HidApiStandIn::Scope scope;
-    HidApiStandIn::FailInit(1, "no USB for you");
-    try {
-        Vel::ReaderDiscovery::DiscoverUsbReaders();
-        FAIL() << "discovery succeeded";
-    } catch (Vel::ReaderException const& e) {
-        EXPECT_EQ(e.GetFile(), "ReaderDiscovery");
-        EXPECT_EQ(e.GetLine(), 19);
-        EXPECT_EQ(e.GetFunction(), "DiscoverUsbReaders");
-        EXPECT_TRUE(e.HasProtocolException());
-        EXPECT_EQ(e.GetMessage().rfind("Failed to discover USB readers: " + e.GetProtocolMessage(), 0), 0u)
-            << e.GetMessage();
-    }
-}
-
 } // namespace

@@ -12,6 +12,8 @@
 #include "common/LogManager.h"
 #include "common/TimeDelay.h"
 #include "facade/ProtocolFactory.h"
+#include "facade/ProtocolLibraryInfo.h"
+#include "facade/UsbReaderFilter.h"
 #include "transport/Transport.h"
 #include "transport/TransportFactory.h"
 #include "commands/ProtocolException.h"
@@ -337,12 +339,36 @@ std::unique_ptr<VelCommon::TimeDelay> ProtocolFacade::MakeTimeDelay()
     return factory ? factory() : std::make_unique<VelCommon::TimeDelay>();
 }
 
+ProtocolCommandResult ProtocolFacade::DiscoverUsbReaders(std::vector<VelCommon::ReaderDefinition>& readers)
+{
+    LogTrace(logger, kChannel, "Facade: DiscoverUsbReaders");
+    return RunCheckedFacadeFunction([&] {
+        std::vector<VelCommon::ReaderDefinition> found = UsbReaderFilter::DiscoverAttachedReaders();
+        readers.swap(found);
+    });
+}
+
+ProtocolCommandResult ProtocolFacade::GetLibraryInfo(LibraryInfo& info)
+{
+    LogTrace(logger, kChannel, "Facade: GetLibraryInfo");
+    info = BuildLibraryInfoStruct();
+    ProtocolCommandResult record;
+    std::memset(&record, 0, sizeof(record));
+    return record;
+}
+
+ProtocolCommandResult ProtocolFacade::GetLibraryInfoAsString(char* buffer, size_t bufferSize)
+{
+    LogTrace(logger, kChannel, "Facade: GetLibraryInfoAsString");
+    return WriteProtocolLibraryInfoText(buffer, bufferSize);
+}
+
 ProtocolCommandResult ProtocolFacade::GetSupportedProtocols(std::vector<uint8_t>& protocols)
 {
     LogTrace(logger, kChannel, "Facade: GetSupportedProtocols");
+    ListSupportedProtocols(protocols);
     ProtocolCommandResult record;
     std::memset(&record, 0, sizeof(record));
-    protocols.assign({0x01, 0x02, 0x03, 0xFE});
     return record;
 }
 

@@ -43,3 +43,46 @@ TEST(FacadeLogTest, NothingAtInfoLevel)
 }
 
 } // namespace
+
+namespace {
+
+/// The output between two "-- name" markers of the child.
+std::string Section(std::string const& out, std::string const& name)
+{
+    std::string const marker = "-- " + name + "\n";
+    size_t const start = out.find(marker);
+    if (start == std::string::npos) {
+        return "";
+    }
+    size_t const end = out.find("\n-- ", start + marker.size());
+    return out.substr(start + marker.size(), end == std::string::npos ? std::string::npos : end - start - marker.size());
+}
+
+TEST(FacadeLogTest, CreationOperationsAndClassLevelLines)
+{
+    auto const child = RunScenario("operations");
+    ASSERT_EQ(child.exitCode, 0) << child.err << child.out;
+
+    std::string const create = Section(child.out, "create");
+    EXPECT_NE(create.find("Protocol Instance Created: 0x"), std::string::npos) << create;
+    EXPECT_NE(create.find("\nTransport Instance Created: 0x"), std::string::npos) << create;
+
+    std::string const sam = Section(child.out, "sam");
+    EXPECT_NE(sam.find("Facade: GetHideSeSamFirmwareVersion"), std::string::npos) << sam;
+    EXPECT_EQ(Count(sam, "Returning result from RunCheckedFacadeFunction, HasException: false"), 1u) << sam;
+
+    // The value-returning runner writes no closing line, failure or not.
+    std::string const active = Section(child.out, "active configuration fails");
+    EXPECT_NE(active.find("Facade: GetActiveConfiguration"), std::string::npos) << active;
+    EXPECT_EQ(Count(active, "Returning result"), 0u) << active;
+
+    std::string const classLevel = Section(child.out, "class level");
+    EXPECT_NE(classLevel.find("Facade: DiscoverUsbReaders"), std::string::npos) << classLevel;
+    EXPECT_NE(classLevel.find("Facade: GetLibraryInfo"), std::string::npos) << classLevel;
+    EXPECT_NE(classLevel.find("Facade: GetSupportedProtocols"), std::string::npos) << classLevel;
+
+    // A refused type fails before the transport: no creation line.
+    EXPECT_EQ(Count(Section(child.out, "refused type"), "Instance Created"), 0u);
+}
+
+} // namespace

@@ -611,6 +611,18 @@ std::vector<OpCase> Cases()
     return cases;
 }
 
+/// Offered pairs that talk to the reader: the ones a broken reader can fail.
+std::vector<OpCase> FailableCases()
+{
+    std::vector<OpCase> cases;
+    for (auto const& c : Cases()) {
+        if (!c.row.refusal[static_cast<int>(c.proto)] && c.row.name != "GetDeviceId") {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
 std::string CaseName(::testing::TestParamInfo<OpCase> const& info)
 {
     return info.param.row.name + "_" + kProtoNames[static_cast<int>(info.param.proto)];
@@ -654,12 +666,11 @@ TEST_P(FacadeOperationTable, OfferedCopiesItsResultRefusedReportsTheRefusal)
     }
 }
 
-TEST_P(FacadeOperationTable, FailureLeavesEveryOutputAsTheCallerFilledIt)
+class FacadeFailureTable : public FacadeOperationTable {};
+
+TEST_P(FacadeFailureTable, FailureLeavesEveryOutputAsTheCallerFilledIt)
 {
     OpCase const& c = GetParam();
-    if (c.row.refusal[static_cast<int>(c.proto)] || c.row.name == "GetDeviceId") {
-        GTEST_SKIP() << "refused (covered above) or sends nothing";
-    }
     Rig rig(c.proto);
     ASSERT_NE(rig.handle, 0u);
     rig.Break();
@@ -678,6 +689,7 @@ TEST_P(FacadeOperationTable, FailureLeavesEveryOutputAsTheCallerFilledIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, FacadeOperationTable, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(OfferedOperations, FacadeFailureTable, ::testing::ValuesIn(FailableCases()), CaseName);
 
 TEST(FacadeOperationTableTest, CoversEveryInstanceOperation)
 {
