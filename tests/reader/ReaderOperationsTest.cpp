@@ -284,12 +284,25 @@ TEST_P(OperationTable, AHealthyReaderRunsWhatItOffers)
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_P(OperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
+INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+
+/// The operations a reader runs, for the failures of its replies.
+class OfferedOperationTable : public OperationTable {};
+
+std::vector<OperationOnReader> OfferedOperations()
+{
+    std::vector<OperationOnReader> offered;
+    for (OperationOnReader const& c : OperationsOnReaders()) {
+        if (OfferOn(c) == Offer::Offered) {
+            offered.push_back(c);
+        }
+    }
+    return offered;
+}
+
+TEST_P(OfferedOperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
 {
     OperationCase const& c = GetParam().operation;
-    if (OfferOn(GetParam()) != Offer::Offered) {
-        GTEST_SKIP() << "not run by this reader";
-    }
     attached.reader().Init();
     attached.FailEveryReply();
     try {
@@ -319,7 +332,7 @@ TEST_P(OperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Reader, OfferedOperationTable, ::testing::ValuesIn(OfferedOperations()), NameOf);
 
 // ---- Operations that never reach the reader ----------------------------------------------
 
