@@ -352,6 +352,40 @@ TEST_F(FeatureReportFiles, AFailedHwgReadLeavesNoFileAndAnOldFileUntouched)
     EXPECT_EQ(VelTestSupport::ReadFileBytes(old), "previous\n");
 }
 
+TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
+{
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) {
+        for (auto& location : s.locations) {
+            for (auto& configuration : location) {
+                configuration[1] = ReaderTestRig::Block2WithFlags(0, 0, 1, 0);
+            }
+        }
+    });
+    attached.reader().Init();
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[0] = 0x41; // version 1, header size 4
+    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
+    extended.Header.Version = 1;
+    extended.Header.HeaderSize = 4;
+    extended.Header.FieldEntrySize = 4;
+    extended.Header.SeparatorEntrySize = 2;
+    extended.Header.MaxStorageSize = 16;
+    extended.Header.FieldEntryCount = 1;
+    bytes = extended.ToVector();
+    bytes[4] = 0x12;
+    bytes[5] = 0x34;
+    extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
+    ASSERT_NO_THROW(extended.Header.Validate());
+    attached.reader().SetReaderConfiguration(0, Sample(0), extended, VelCommon::HashData{});
+    auto const image = device().GetState().extendedConfiguration;
+
+    std::string const path = directory.File("extended.hwg+");
+    attached.reader().ReadHwgFileFromReader(path, true);
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) { s.extendedConfiguration.fill(0); });
+    attached.reader().WriteHwgFileToReader(path);
+    EXPECT_EQ(device().GetState().extendedConfiguration, image);
+}
+
 TEST_F(FeatureReportFiles, AnHwgImportStopsAtTheFirstFailedConfiguration)
 {
     attached.reader().Init();
@@ -525,6 +559,10 @@ TEST_F(FeatureReportFiles, AFailedBleReadLeavesAnOldFileUntouched)
 {
     attached.reader().Init();
     device().WithState([](VelTestSupport::SimulatedReaderState& s) { s.bleModuleInstalled = false; });
+    std::string const fresh = directory.File("fresh.blehwg");
+    EXPECT_THROW(attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Key, fresh),
+                 Vel::ReaderException);
+    EXPECT_FALSE(FileExists(fresh));
     std::string const old = directory.File("old.blehwg");
     VelTestSupport::WriteFileBytes(old, "previous\n");
     EXPECT_THROW(attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Data, old),

@@ -608,6 +608,22 @@ TEST_F(FeatureReportSteps, KeystrokingStopsAtTheFirstFailedConfiguration)
     }
 }
 
+TEST(KeystrokingRefusal, AReaderWithoutKeystrokingIsRefusedBeforeAnythingIsSent)
+{
+    Attached attached(Sim::FeatureReport);
+    attached.rig.featureReport->WithState([](VelTestSupport::SimulatedReaderState& s) { s.partNumber = "PN-2000-01"; });
+    attached.reader().Init();
+    Requests sent;
+    try {
+        sent = attached.Segment([&] { attached.reader().EnableKeystroking(true); });
+        FAIL() << "keystroking switched";
+    } catch (Vel::ReaderException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Operation 'EnableKeystroking' requires capabilities that this reader does not "
+                                  "support: READER_CAPABILITY_KEYSTROKING");
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(FeatureReportSteps, FailedStatusReadLeavesBothOutputsAsTheyWere)
 {
     device().AddFault(VelTestSupport::SimulatedFault::NoReply({0x8C, 0x00}));
