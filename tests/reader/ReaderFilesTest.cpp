@@ -311,7 +311,7 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
         EXPECT_EQ(stored5.CarrowindCharacterCount, 3);
         EXPECT_EQ(stored5.DisableCardConfiguration, 1);
         // Files of several configurations carry the card type and priority.
-        EXPECT_EQ(stored5.CardType, kCdvi);
+        EXPECT_EQ(static_cast<uint16_t>(stored5.CardType), kCdvi);
         EXPECT_EQ(stored5.SetHighPriorityCardType, i == 2 ? 1 : 0);
     }
 }
@@ -329,11 +329,11 @@ TEST_F(FeatureReportFiles, AOneConfigurationFileKeepsTheReadersCardType)
     // Such a file carries no card type: read alone it says "off".
     auto const pairs = VelCommon::HwgFileParser::ReadConfigurationFromHwgFile(path);
     ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0].first.CardType, 0);
+    EXPECT_EQ(static_cast<uint16_t>(pairs[0].first.CardType), 0);
 
     attached.reader().WriteHwgFileToReader(path);
     auto const stored5 = Decode<VelProtocol::ReaderConfigurationBlock5>(device().GetState().locations[0][0][4]);
-    EXPECT_EQ(stored5.CardType, kCdvi);
+    EXPECT_EQ(static_cast<uint16_t>(stored5.CardType), kCdvi);
     EXPECT_EQ(stored5.SetHighPriorityCardType, 1);
     EXPECT_EQ(device().GetState().writeConfigurationCount, 1u);
 }
@@ -696,7 +696,7 @@ TEST_P(SmartCardRead, GivesExactlyTheHeadersLength)
     configuration.Header.DataLength = length;
     configuration.Header.HeaderByte1 = 0x11;
     attached.reader().ReadSmartCardConfigurationFromReader(configuration);
-    EXPECT_EQ(configuration.Header.DataLength, length);
+    EXPECT_EQ(static_cast<uint16_t>(configuration.Header.DataLength), length);
     EXPECT_EQ(configuration.Header.HeaderByte1, 0x11);
     EXPECT_EQ(configuration.GetData(), Pattern(length, 0x30));
 }

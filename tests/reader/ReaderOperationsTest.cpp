@@ -522,7 +522,8 @@ TEST_P(KeystrokingExchanges, VisitsEveryConfigurationInOrder)
     Attached attached(sim);
     SetConfigurationCount(attached, c.configurations);
     attached.reader().Init();
-    ASSERT_EQ(attached.reader().MetadataSnapshot().ConfigurationCount, static_cast<uint32_t>(c.configurations));
+    ASSERT_EQ(static_cast<uint32_t>(attached.reader().MetadataSnapshot().ConfigurationCount),
+              static_cast<uint32_t>(c.configurations));
 
     attached.SaveState();
     Requests const byReader = attached.Segment([&] { attached.reader().EnableKeystroking(c.enable); });
