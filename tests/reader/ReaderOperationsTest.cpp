@@ -324,7 +324,7 @@ TEST_P(OfferedOperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecor
         EXPECT_EQ(result.HasException, 1);
         EXPECT_EQ(Text(result.Message), e.GetMessage());
         EXPECT_EQ(Text(result.File), "ExecutionHelpers");
-        EXPECT_EQ(result.Line, 169);
+        EXPECT_EQ(static_cast<int32_t>(result.Line), 169);
         EXPECT_EQ(result.HasProtocolException, 1);
         EXPECT_EQ(Text(result.ProtocolMessage), e.GetProtocolMessage());
         EXPECT_EQ(Text(result.ProtocolExceptionType), e.GetProtocolExceptionType());
