@@ -40,6 +40,8 @@ inline char const* SimName(Sim sim)
     return "?";
 }
 
+inline void PrintTo(Sim sim, std::ostream* os) { *os << SimName(sim); }
+
 /// The reader with the test hooks the operations tests need.
 class OpsReader : public ReaderTestRig::ProbeReader {
 public:

@@ -496,6 +496,11 @@ struct KeystrokingCase {
     bool enable;
 };
 
+void PrintTo(KeystrokingCase const& c, std::ostream* os)
+{
+    *os << c.configurations << " configurations, " << (c.enable ? "on" : "off");
+}
+
 class KeystrokingExchanges : public ::testing::TestWithParam<std::tuple<Sim, KeystrokingCase>> {};
 
 std::string KeystrokingName(::testing::TestParamInfo<std::tuple<Sim, KeystrokingCase>> const& info)
