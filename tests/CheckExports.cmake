@@ -12,3 +12,15 @@ endif()
 if(NOT symbols MATCHES "typeinfo for OrvantaException")
   message(FATAL_ERROR "typeinfo for OrvantaException is not exported")
 endif()
+if(NOT symbols MATCHES "typeinfo for Vel::ReaderException")
+  message(FATAL_ERROR "typeinfo for Vel::ReaderException is not exported")
+endif()
+# The protocol facade, its pieces and the protocol library's C layer are
+# internal: the shared library publishes none of them.
+string(REGEX MATCHALL
+  "[^\n]*(VelProtocol::ProtocolFacade|VelProtocol::FacadeExports::|VelProtocol::UsbReaderFilter|VelProtocol::(BuildLibraryInfoStruct|FillLibraryBuildTexts|FormatLibraryInfoText|CopyLibraryInfoText|WriteProtocolLibraryInfoText|ListSupportedProtocols|SetLibraryInfoText))[^\n]*"
+  internal "${symbols}")
+if(internal)
+  list(JOIN internal "\n" text)
+  message(FATAL_ERROR "protocol facade or its C layer exported:\n${text}")
+endif()

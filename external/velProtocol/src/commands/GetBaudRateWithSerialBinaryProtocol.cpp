@@ -37,7 +37,9 @@ void GetBaudRateWithSerialBinaryProtocol::ValidateResponse() const
         Fail("GetBaudRate command ACK is invalid", 48);
     }
     if (reply->size() < 2) {
-        Fail("GetBaudRate command response contains no baud rate byte", 55);
+        // The missing rate byte is no valid rate either: same report, with
+        // "--" standing in for the byte that never came.
+        Fail("GetBaudRate command response contains an invalid baud rate 0x--", 55);
     }
     if ((*reply)[1] >= 5) {
         Fail(fmt::format("GetBaudRate command response contains an invalid baud rate 0x{:X}", (*reply)[1]), 55);

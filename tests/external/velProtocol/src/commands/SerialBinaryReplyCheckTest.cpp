@@ -276,7 +276,7 @@ std::vector<CheckCase> BaseCases()
         {"Baud code FF", baud, {{0x0D, 0xFF}},
             V("GetBaudRate", 55, "GetBaudRate command response contains an invalid baud rate 0xFF")},
         {"Baud ack only", baud, {{0x0D}},
-            V("GetBaudRate", 55, "GetBaudRate command response contains no baud rate byte")},
+            V("GetBaudRate", 55, "GetBaudRate command response contains an invalid baud rate 0x--")},
         {"Baud other ack alone", baud, {{0x0C}}, V("GetBaudRate", 48, "GetBaudRate command ACK is invalid")},
         {"Baud bare status", baud, {{0x6D, 0x00}}, V("GetBaudRate", 48, "GetBaudRate command ACK is invalid")},
 
