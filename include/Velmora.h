@@ -84,7 +84,7 @@ typedef void* ReaderHandle;
 
 /* Checkpoint types of VelReader_ResetReaderConfiguration. */
 #define VEL_CHECKPOINT_FACTORY_DEFAULTS 1
-#define VEL_CHECKPOINT_STORED_DEFAULTS 2
+#define VEL_CHECKPOINT_USER_DEFAULTS 2
 
 /* Data types of the BLE configuration import and export. */
 #define VEL_BLE_DATA 1
@@ -412,7 +412,7 @@ VEL_C_API void VelReader_EnableKeystroking(VelResult* result, ReaderHandle handl
 /* Copies the active configuration to the reader's user defaults. */
 VEL_C_API void VelReader_WriteUserDefaultsToReader(VelResult* result, ReaderHandle handle) VEL_C_NOEXCEPT;
 
-/* Restores a checkpoint: VEL_CHECKPOINT_FACTORY_DEFAULTS or _STORED_DEFAULTS;
+/* Restores a checkpoint: VEL_CHECKPOINT_FACTORY_DEFAULTS or _USER_DEFAULTS;
  * any other value is refused before anything is sent. */
 VEL_C_API void VelReader_ResetReaderConfiguration(VelResult* result, ReaderHandle handle,
                                                   uint8_t checkpointType) VEL_C_NOEXCEPT;

@@ -15,9 +15,11 @@
 #include <fmt/format.h>
 
 #include "AbstractReader.h"
+#include "BleDataType.h"
 #include "BlobHeader.h"
 #include "CardData.h"
 #include "CardType.h"
+#include "CheckpointType.h"
 #include "ExtendedConfiguration.h"
 #include "HashData.h"
 #include "ProtocolFacadeExports.h"
@@ -109,7 +111,7 @@ ReaderType* FindReader(VelResult* result, void* handle, int32_t line, char const
 
 /// The caller's flat configuration rebuilt through its checked setters, so a
 /// value out of range fails here, before the reader is touched.
-[[maybe_unused]] VelCommon::ReaderConfiguration RebuildReaderConfiguration(VelReaderConfiguration const& in)
+VelCommon::ReaderConfiguration RebuildReaderConfiguration(VelReaderConfiguration const& in)
 {
     VelCommon::ReaderConfiguration out{};
     auto flag = [](uint8_t value) { return value != 0; };
@@ -292,6 +294,446 @@ VEL_C_API void VelReader_GetCardData(VelResult* result, ReaderHandle handle, uin
             std::memcpy(cardDataOut, card.data.data(), card.data.size());
         }
         *bitCount = card.bitCount;
+    });
+}
+
+VEL_C_API uint32_t VelReader_OnCredentialPresented(VelResult* result, ReaderHandle handle,
+                                                   VelCredentialCallback callback, uint8_t sizeParameter) noexcept
+{
+    if (handle == nullptr) {
+        Vel::SetVelResultArgumentError(result, kNullHandle, 864, "VelReader_OnCredentialPresented");
+        return 0;
+    }
+    if (callback == nullptr) {
+        Vel::SetVelResultArgumentError(result, "Called with null callback", 870, "VelReader_OnCredentialPresented");
+        return 0;
+    }
+    return Vel::ExecuteCppMethodWithReturn<uint32_t>(result, "OnCredentialPresented", [&]() -> uint32_t {
+        auto* reader = FindReader(result, handle, 864, "VelReader_OnCredentialPresented");
+        if (reader == nullptr) {
+            return 0;
+        }
+        auto wrapper = [callback](Vel::CardData& card) {
+            // The C host reads 32 bytes. A record that a C++ callback of the
+            // same reader shrank is handed over as a zero-padded copy, so the
+            // host never reads past it.
+            if (card.data.size() >= kCardBytes) {
+                callback(card.data.data(), card.bitCount);
+                return;
+            }
+            uint8_t padded[kCardBytes] = {};
+            if (!card.data.empty()) {
+                std::memcpy(padded, card.data.data(), card.data.size());
+            }
+            callback(padded, card.bitCount);
+        };
+        return reader->OnCredentialPresented(wrapper,
+                                             static_cast<VelProtocol::GetCardDataSizeParameters>(sizeParameter));
+    });
+}
+
+VEL_C_API void VelReader_UnsubscribeCredentialCallback(VelResult* result, ReaderHandle handle,
+                                                       uint32_t subscriptionId) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 901, "VelReader_UnsubscribeCredentialCallback");
+    }
+    Vel::ExecuteCppMethod(result, "UnsubscribeCredentialCallback", [&]() {
+        if (auto* reader = FindReader(result, handle, 901, "VelReader_UnsubscribeCredentialCallback")) {
+            reader->UnsubscribeCredentialCallback(subscriptionId);
+        }
+    });
+}
+
+VEL_C_API void VelReader_GetSupportedCardTypes(VelResult* result, ReaderHandle handle,
+                                               SupportedCardTypesStruct* outResult) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 709, "VelReader_GetSupportedCardTypes");
+    }
+    if (outResult == nullptr) {
+        return Vel::SetVelResultArgumentError(result, "Called with null outResult", 715,
+                                              "VelReader_GetSupportedCardTypes");
+    }
+    Vel::ExecuteCppMethod(result, "GetSupportedCardTypes", [&]() {
+        std::memset(static_cast<void*>(outResult), 0, sizeof *outResult);
+        auto* reader = FindReader(result, handle, 709, "VelReader_GetSupportedCardTypes");
+        if (reader == nullptr) {
+            return;
+        }
+        std::vector<VelCommon::CardType> cardTypes;
+        reader->GetSupportedCardTypes(cardTypes);
+        std::size_t const capacity = sizeof outResult->cardTypes / sizeof outResult->cardTypes[0];
+        std::size_t const count = std::min(cardTypes.size(), capacity);
+        for (std::size_t i = 0; i < count; ++i) {
+            CopyRecordTo(&outResult->cardTypes[i], cardTypes[i].ToCardTypeStruct());
+        }
+        outResult->count = static_cast<uint32_t>(count);
+    });
+}
+
+// ---- Beeper -------------------------------------------------------------------------------
+
+VEL_C_API void VelReader_Beep(VelResult* result, ReaderHandle handle, uint8_t count, uint8_t duration) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 271, "VelReader_Beep");
+    }
+    Vel::ExecuteCppMethod(result, "Beep", [&]() {
+        if (auto* reader = FindReader(result, handle, 271, "VelReader_Beep")) {
+            reader->Beep(count, static_cast<VelProtocol::BEEP_DURATION>(duration));
+        }
+    });
+}
+
+VEL_C_API void VelReader_GetBeeperVolume(VelResult* result, ReaderHandle handle, uint8_t* volume) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 338, "VelReader_GetBeeperVolume");
+    }
+    Vel::ExecuteCppMethod(result, "GetBeeperVolume", [&]() {
+        if (auto* reader = FindReader(result, handle, 338, "VelReader_GetBeeperVolume")) {
+            VelProtocol::BeepVolume local{};
+            reader->GetBeeperVolume(local);
+            *volume = static_cast<uint8_t>(local);
+        }
+    });
+}
+
+VEL_C_API void VelReader_SetBeeperVolume(VelResult* result, ReaderHandle handle, uint8_t volume) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 358, "VelReader_SetBeeperVolume");
+    }
+    Vel::ExecuteCppMethod(result, "SetBeeperVolume", [&]() {
+        if (auto* reader = FindReader(result, handle, 358, "VelReader_SetBeeperVolume")) {
+            reader->SetBeeperVolume(static_cast<VelProtocol::BeepVolume>(volume));
+        }
+    });
+}
+
+// ---- Configuration ------------------------------------------------------------------------
+
+VEL_C_API void VelReader_GetReaderConfiguration(VelResult* result, ReaderHandle handle, uint8_t configurationIndex,
+                                                VelReaderConfiguration* config,
+                                                VelExtendedConfiguration* extended) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 426, "VelReader_GetReaderConfiguration");
+    }
+    Vel::ExecuteCppMethod(result, "GetReaderConfiguration", [&]() {
+        auto* reader = FindReader(result, handle, 426, "VelReader_GetReaderConfiguration");
+        if (reader == nullptr) {
+            return;
+        }
+        VelCommon::ReaderConfiguration flat{};
+        // The operation writes the extended record in place; it works on a
+        // copy of the caller's that goes back whatever the outcome.
+        auto localExtended = CopyRecord<VelCommon::ExtendedConfiguration>(*extended);
+        try {
+            reader->GetReaderConfiguration(configurationIndex, flat, localExtended);
+        } catch (...) {
+            CopyRecordTo(extended, localExtended);
+            throw;
+        }
+        CopyRecordTo(extended, localExtended);
+        CopyRecordTo(config, flat);
+    });
+}
+
+VEL_C_API void VelReader_SetReaderConfiguration(VelResult* result, ReaderHandle handle, uint8_t configurationIndex,
+                                                VelReaderConfiguration const* config,
+                                                VelExtendedConfiguration const* extended,
+                                                VelHashData const* hash) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 449, "VelReader_SetReaderConfiguration");
+    }
+    // The character counts decide how many slots are read: more slots than the
+    // record holds would read past the caller's 71 bytes.
+    if (unsigned{config->LeadingCharacterCount} + unsigned{config->TrailingCharacterCount} >
+        kCharacterSlotsInRecord) {
+        return Vel::SetVelResultArgumentError(
+            result,
+            "Leading and trailing character counts exceed the configuration record: their sum must not exceed 17",
+            455, "VelReader_SetReaderConfiguration");
+    }
+    Vel::ExecuteCppMethod(result, "SetReaderConfiguration", [&]() {
+        auto* reader = FindReader(result, handle, 449, "VelReader_SetReaderConfiguration");
+        if (reader == nullptr) {
+            return;
+        }
+        VelCommon::ReaderConfiguration const flat = RebuildReaderConfiguration(*config);
+        auto const cppExtended = CopyRecord<VelCommon::ExtendedConfiguration>(*extended);
+        VelCommon::HashData cppHash{};
+        if (hash != nullptr) {
+            cppHash = CopyRecord<VelCommon::HashData>(*hash);
+        }
+        reader->SetReaderConfiguration(configurationIndex, flat, cppExtended, cppHash);
+    });
+}
+
+VEL_C_API void VelReader_GetLedConfiguration(VelResult* result, ReaderHandle handle, uint8_t configurationIndex,
+                                             VelLedConfiguration* led) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 582, "VelReader_GetLedConfiguration");
+    }
+    Vel::ExecuteCppMethod(result, "GetLedConfiguration", [&]() {
+        if (auto* reader = FindReader(result, handle, 582, "VelReader_GetLedConfiguration")) {
+            reader->GetLedConfiguration(configurationIndex, *led);
+        }
+    });
+}
+
+VEL_C_API void VelReader_SetLedConfiguration(VelResult* result, ReaderHandle handle, uint8_t configurationIndex,
+                                             VelLedConfiguration const* led) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 601, "VelReader_SetLedConfiguration");
+    }
+    Vel::ExecuteCppMethod(result, "SetLedConfiguration", [&]() {
+        if (auto* reader = FindReader(result, handle, 601, "VelReader_SetLedConfiguration")) {
+            reader->SetLedConfiguration(configurationIndex, *led);
+        }
+    });
+}
+
+VEL_C_API void VelReader_EnableKeystroking(VelResult* result, ReaderHandle handle, bool enable) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 619, "VelReader_EnableKeystroking");
+    }
+    Vel::ExecuteCppMethod(result, "EnableKeystroking", [&]() {
+        if (auto* reader = FindReader(result, handle, 619, "VelReader_EnableKeystroking")) {
+            reader->EnableKeystroking(enable);
+        }
+    });
+}
+
+VEL_C_API void VelReader_WriteUserDefaultsToReader(VelResult* result, ReaderHandle handle) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 672, "VelReader_WriteUserDefaultsToReader");
+    }
+    Vel::ExecuteCppMethod(result, "WriteUserDefaultsToReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 672, "VelReader_WriteUserDefaultsToReader")) {
+            reader->WriteUserDefaultsToReader();
+        }
+    });
+}
+
+VEL_C_API void VelReader_ResetReaderConfiguration(VelResult* result, ReaderHandle handle,
+                                                  uint8_t checkpointType) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 690, "VelReader_ResetReaderConfiguration");
+    }
+    Vel::ExecuteCppMethod(result, "ResetReaderConfiguration", [&]() {
+        if (auto* reader = FindReader(result, handle, 690, "VelReader_ResetReaderConfiguration")) {
+            reader->ResetReaderConfiguration(static_cast<Vel::CheckpointType>(checkpointType));
+        }
+    });
+}
+
+VEL_C_API void VelReader_GetModuleState(VelResult* result, ReaderHandle handle, uint8_t moduleId,
+                                        uint32_t* state) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 539, "VelReader_GetModuleState");
+    }
+    Vel::ExecuteCppMethod(result, "GetModuleState", [&]() {
+        if (auto* reader = FindReader(result, handle, 539, "VelReader_GetModuleState")) {
+            // The state travels to the reader with the read as well, and state
+            // 0 is refused there: the read asks with 1, the answer replaces it.
+            auto local = static_cast<VelProtocol::ReaderModuleState>(1);
+            reader->GetModuleState(static_cast<VelProtocol::ReaderModuleId>(moduleId), local);
+            *state = static_cast<uint32_t>(static_cast<uint8_t>(local));
+        }
+    });
+}
+
+VEL_C_API void VelReader_SetModuleState(VelResult* result, ReaderHandle handle, uint8_t moduleId,
+                                        uint8_t state) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 561, "VelReader_SetModuleState");
+    }
+    Vel::ExecuteCppMethod(result, "SetModuleState", [&]() {
+        if (auto* reader = FindReader(result, handle, 561, "VelReader_SetModuleState")) {
+            reader->SetModuleState(static_cast<VelProtocol::ReaderModuleId>(moduleId),
+                                   static_cast<VelProtocol::ReaderModuleState>(state));
+        }
+    });
+}
+
+VEL_C_API void VelReader_GetLuid(VelResult* result, ReaderHandle handle, VelLuidResponseInformation* luid) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 637, "VelReader_GetLuid");
+    }
+    Vel::ExecuteCppMethod(result, "GetLuid", [&]() {
+        if (auto* reader = FindReader(result, handle, 637, "VelReader_GetLuid")) {
+            auto local = CopyRecord<VelProtocol::LuidResponseInformation>(*luid);
+            reader->GetLuid(local);
+            CopyRecordTo(luid, local);
+        }
+    });
+}
+
+VEL_C_API void VelReader_SetLuid(VelResult* result, ReaderHandle handle, uint16_t luid) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 655, "VelReader_SetLuid");
+    }
+    Vel::ExecuteCppMethod(result, "SetLuid", [&]() {
+        if (auto* reader = FindReader(result, handle, 655, "VelReader_SetLuid")) {
+            reader->SetLuid(luid);
+        }
+    });
+}
+
+VEL_C_API void VelReader_EnableTransparentMode(VelResult* result, ReaderHandle handle, bool enable,
+                                               bool writeConfiguration) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 920, "VelReader_EnableTransparentMode");
+    }
+    Vel::ExecuteCppMethod(result, "EnableTransparentMode", [&]() {
+        if (auto* reader = FindReader(result, handle, 920, "VelReader_EnableTransparentMode")) {
+            reader->EnableTransparentMode(enable, writeConfiguration);
+        }
+    });
+}
+
+VEL_C_API void VelReader_GetTransparentModeStatus(VelResult* result, ReaderHandle handle, uint8_t* state,
+                                                  uint8_t* status) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 939, "VelReader_GetTransparentModeStatus");
+    }
+    Vel::ExecuteCppMethod(result, "GetTransparentModeStatus", [&]() {
+        if (auto* reader = FindReader(result, handle, 939, "VelReader_GetTransparentModeStatus")) {
+            auto localState = static_cast<VelProtocol::TransparentModeState>(*state);
+            auto localStatus = static_cast<VelProtocol::TransparentModeStatus>(*status);
+            reader->GetTransparentModeStatus(localState, localStatus);
+            *state = static_cast<uint8_t>(localState);
+            *status = static_cast<uint8_t>(localStatus);
+        }
+    });
+}
+
+// ---- Configuration files ------------------------------------------------------------------
+
+VEL_C_API void VelReader_WriteSmartCardConfigurationToReader(VelResult* result, ReaderHandle handle,
+                                                             char const* fileName) noexcept
+{
+    char const function[] = "VelReader_WriteSmartCardConfigurationToReader";
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 377, function);
+    }
+    if (fileName == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullFileName, 383, function);
+    }
+    Vel::ExecuteCppMethod(result, "WriteSmartCardConfigurationToReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 377, function)) {
+            reader->WriteSmartCardConfigurationToReader(std::string(fileName));
+        }
+    });
+}
+
+VEL_C_API void VelReader_ReadSmartCardConfigurationFromReader(VelResult* result, ReaderHandle handle,
+                                                              VelSmartCardConfiguration* config) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 401, "VelReader_ReadSmartCardConfigurationFromReader");
+    }
+    Vel::ExecuteCppMethod(result, "ReadSmartCardConfigurationFromReader", [&]() {
+        auto* reader = FindReader(result, handle, 401, "VelReader_ReadSmartCardConfigurationFromReader");
+        if (reader == nullptr) {
+            return;
+        }
+        // Only the caller's header counts: the record is rebuilt from it, and
+        // a header the record refuses fails here, before the reader is asked.
+        auto const header = CopyRecord<VelCommon::BlobHeader>(config->Header);
+        VelCommon::SmartCardConfiguration local{};
+        local.SetConfiguration(header, std::vector<uint8_t>(header.DataLength, 0));
+        reader->ReadSmartCardConfigurationFromReader(local);
+        CopyRecordTo(config, local);
+    });
+}
+
+VEL_C_API void VelReader_WriteHwgFileToReader(VelResult* result, ReaderHandle handle, char const* fileName) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 816, "VelReader_WriteHwgFileToReader");
+    }
+    if (fileName == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullFileName, 822, "VelReader_WriteHwgFileToReader");
+    }
+    Vel::ExecuteCppMethod(result, "WriteHwgFileToReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 816, "VelReader_WriteHwgFileToReader")) {
+            reader->WriteHwgFileToReader(std::string(fileName));
+        }
+    });
+}
+
+VEL_C_API void VelReader_ReadHwgFileFromReader(VelResult* result, ReaderHandle handle, char const* fileName,
+                                               bool writeCrc) noexcept
+{
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 840, "VelReader_ReadHwgFileFromReader");
+    }
+    if (fileName == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullFileName, 846, "VelReader_ReadHwgFileFromReader");
+    }
+    Vel::ExecuteCppMethod(result, "ReadHwgFileFromReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 840, "VelReader_ReadHwgFileFromReader")) {
+            reader->ReadHwgFileFromReader(std::string(fileName), writeCrc);
+        }
+    });
+}
+
+VEL_C_API void VelReader_ReadBleConfigurationFromReader(VelResult* result, ReaderHandle handle, uint8_t dataType,
+                                                        char const* fileName) noexcept
+{
+    char const function[] = "VelReader_ReadBleConfigurationFromReader";
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 751, function);
+    }
+    if (fileName == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullFileName, 757, function);
+    }
+    if (dataType != 1 && dataType != 2) {
+        return Vel::SetVelResultArgumentError(result, "Invalid dataType. Must be 1 (Data) or 2 (Key)", 763, function);
+    }
+    Vel::ExecuteCppMethod(result, "ReadBleConfigurationFromReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 751, function)) {
+            reader->ReadBleConfigurationFromReader(static_cast<VelCommon::BleDataType>(dataType),
+                                                   std::string(fileName));
+        }
+    });
+}
+
+VEL_C_API void VelReader_WriteBleConfigurationToReader(VelResult* result, ReaderHandle handle, uint8_t dataType,
+                                                       char const* fileName) noexcept
+{
+    char const function[] = "VelReader_WriteBleConfigurationToReader";
+    if (handle == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullHandle, 784, function);
+    }
+    if (fileName == nullptr) {
+        return Vel::SetVelResultArgumentError(result, kNullFileName, 790, function);
+    }
+    if (dataType < 1 || dataType > 3) {
+        return Vel::SetVelResultArgumentError(
+            result, "Invalid dataType. Must be 1 (Data), 2 (Key), or 3 (UnencryptedKey)", 796, function);
+    }
+    Vel::ExecuteCppMethod(result, "WriteBleConfigurationToReader", [&]() {
+        if (auto* reader = FindReader(result, handle, 784, function)) {
+            reader->WriteBleConfigurationToReader(static_cast<VelCommon::BleDataType>(dataType),
+                                                  std::string(fileName));
+        }
     });
 }
 
