@@ -356,11 +356,13 @@ VEL_C_API void VelReader_GetSupportedCardTypes(VelResult* result, ReaderHandle h
                                               "VelReader_GetSupportedCardTypes");
     }
     Vel::ExecuteCppMethod(result, "GetSupportedCardTypes", [&]() {
-        std::memset(static_cast<void*>(outResult), 0, sizeof *outResult);
         auto* reader = FindReader(result, handle, 709, "VelReader_GetSupportedCardTypes");
         if (reader == nullptr) {
             return;
         }
+        // Zeroed before the reader is asked, so a failure leaves it all zero;
+        // an unknown handle leaves it untouched like every other output.
+        std::memset(static_cast<void*>(outResult), 0, sizeof *outResult);
         std::vector<VelCommon::CardType> cardTypes;
         reader->GetSupportedCardTypes(cardTypes);
         std::size_t const capacity = sizeof outResult->cardTypes / sizeof outResult->cardTypes[0];
