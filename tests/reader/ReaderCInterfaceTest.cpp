@@ -376,7 +376,7 @@ protected:
         std::filesystem::create_directories(directory);
         g_delivered = &delivered;
         // Two card types of the catalogue, one code each.
-        std::vector<uint16_t> const cards{0x0701, 0x0702};
+        std::vector<uint16_t> const cards{0x7F21, 0x7B01};
         rig.featureReport->WithState([&](VelTestSupport::SimulatedReaderState& state) { state.supportedCards = cards; });
         rig.serial.Update([&](VelTestSupport::SimulatedSerialBinaryState& state) { state.supportedCards = cards; });
         rig.kly36->SetSupportedCards(cards);
@@ -469,8 +469,8 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
     VelReader_GetSupportedCardTypes(&r, handle, &cardTypes);
     EXPECT_C_OK(r);
     EXPECT_EQ(cardTypes.count, 2u);
-    EXPECT_EQ(cardTypes.cardTypes[0].code, 0x0701);
-    EXPECT_EQ(cardTypes.cardTypes[1].code, 0x0702);
+    EXPECT_EQ(cardTypes.cardTypes[0].code, 0x7F21);
+    EXPECT_EQ(cardTypes.cardTypes[1].code, 0x7B01);
     EXPECT_EQ(cardTypes.cardTypes[2].code, 0) << "entries past the count are zero";
 
     if (kly36) {
