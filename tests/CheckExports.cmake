@@ -66,3 +66,8 @@ foreach(required "typeinfo for OrvantaException" "typeinfo for Vel::ReaderExcept
     message(FATAL_ERROR "${required} is not exported")
   endif()
 endforeach()
+foreach(class IN ITEMS "Vel::AbstractReader" "Vel::Reader" "Vel::ReaderFactory" "Vel::ReaderDiscovery" "Vel::CardData")
+  if(NOT symbols MATCHES "(typeinfo for ${class}\n|${class}::)")
+    message(FATAL_ERROR "${class} is not exported")
+  endif()
+endforeach()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AbstractReader.h"
+#include "ChildProcess.h"
 #include "Reader.h"
 #include "ReaderCapability.h"
 #include "ReaderCapabilityProfile.h"
@@ -119,7 +120,7 @@ TEST_P(InitExchanges, AsksTheQueriesInOrderAndLeavesConfigurationZeroActive)
     ReaderOf(handle).Init();
     Requests const afterInit = Log();
     ReaderMetadataStruct const metadata = ReaderOf(handle).GetMetadataStruct(false);
-    EXPECT_EQ(metadata.ConfigurationCount, static_cast<uint32_t>(GetParam().configurations));
+    EXPECT_EQ(static_cast<uint32_t>(metadata.ConfigurationCount), static_cast<uint32_t>(GetParam().configurations));
     EXPECT_EQ(metadata.ProtocolType, static_cast<uint8_t>(GetParam().type));
     ReaderOf(handle).Close();
 
@@ -185,7 +186,7 @@ TEST(ReaderInit, Kly36SendsOnlyTheQueriesItsProtocolRuns)
     EXPECT_TRUE(m.PartNumberPresent);
     EXPECT_TRUE(m.InstalledHardwarePresent);
     EXPECT_TRUE(m.BluetoothFirmwareVersionPresent);
-    EXPECT_EQ(m.ConfigurationCount, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 0u);
     EXPECT_FALSE(m.EsnPresent);
     EXPECT_EQ(m.ProtocolType, 2);
 }
@@ -252,7 +253,7 @@ TEST(ReaderInit, StoresEveryFactOfAFeatureReportReader)
     // Blank texts are stored but not present.
     EXPECT_EQ(Text(m.ReaderString4), "  \t");
     EXPECT_FALSE(m.ReaderString4Present);
-    EXPECT_EQ(m.ConfigurationCount, 4u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 4u);
     EXPECT_TRUE(m.ConfigurationCountPresent);
     EXPECT_EQ(m.ProtocolType, 1);
     EXPECT_TRUE(m.ControlFirmwareVersion0Present);
@@ -273,6 +274,7 @@ TEST(ReaderInit, StoresEveryFactOfAFeatureReportReader)
     EXPECT_EQ(m.ReaderSupportsAsciiExtended, 0);
     EXPECT_EQ(m.ReaderSupportsExtendedMode, 1);
     EXPECT_EQ(m.EnableTalvernMode, 1);
+    EXPECT_TRUE(rig.featureReport->UnknownRequests().empty());
 }
 
 TEST(ReaderInit, NoHardwareSupportedReadsNotSupportedOnEveryLine)
@@ -300,7 +302,7 @@ TEST(ReaderInit, AReaderThatAnswersNothingStillInitialises)
     EXPECT_TRUE(m.DeviceIdTextPresent);
     EXPECT_FALSE(m.PartNumberPresent || m.EsnPresent || m.ReaderString2Present || m.InstalledHardwarePresent);
     EXPECT_EQ(Text(m.HardwareSummary), "");
-    EXPECT_EQ(m.ConfigurationCount, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(m.ConfigurationCount), 0u);
     EXPECT_EQ(m.ProtocolType, 1);
     EXPECT_TRUE(Selects(rig.featureReport->Requests()).empty());
     // The profile exists: a card read is tried (and fails on this reader).
@@ -511,6 +513,38 @@ TEST_F(FrameOnProbe, ASecondInitReplacesTheProfileAndTheOldOneStaysUsable)
               second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
     reader->Close();
     EXPECT_TRUE(second.HasCapability(Vel::ReaderCapability::READER_CAPABILITY_BEEPER));
+}
+
+} // namespace
+
+namespace {
+
+VelTestSupport::ChildResult RunMetadataChild(std::string const& mode)
+{
+    return VelTestSupport::RunChild(VelTestSupport::TestProgramPath("reader_metadata_log_child"), {mode},
+                                    {{"VEL_LOG_LEVEL", "trace"}}, ".");
+}
+
+TEST(ReaderInitLog, ARefusedInstalledHardwareQueryIsLoggedAndGatheringGoesOn)
+{
+    VelTestSupport::ChildResult const child = RunMetadataChild("hardware-refused");
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("installed: 0"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("Calling GetInstalledHardware on protocol facade."), std::string::npos);
+    EXPECT_NE(child.out.find("GetInstalledHardware completed, HasException: true"), std::string::npos);
+    EXPECT_NE(child.out.find("GetInstalledHardware returned error: "), std::string::npos);
+    EXPECT_EQ(child.out.find("Reader Metadata: Unable to populate an unavailable metadata property."),
+              std::string::npos);
+}
+
+TEST(ReaderInitLog, DisagreeingConfigurationsEndTheGatheringWithItsLine)
+{
+    VelTestSupport::ChildResult const child = RunMetadataChild("block2-mismatch");
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("extended: 0"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("GetInstalledHardware completed, HasException: false"), std::string::npos);
+    EXPECT_NE(child.out.find("Reader Metadata: Unable to populate an unavailable metadata property."),
+              std::string::npos);
 }
 
 } // namespace

@@ -99,7 +99,8 @@ TEST(ReaderLibraryInfo, TextNeedsRoomForItsTerminator)
     EXPECT_STREQ(tooSmall.Message, "Buffer size too small for library info string");
     EXPECT_STREQ(tooSmall.ExceptionType, "BufferSizeException");
     EXPECT_STREQ(tooSmall.File, "");
-    EXPECT_EQ(tooSmall.Line, 0);
+    int32_t const line = tooSmall.Line; // unaligned: read through a copy
+    EXPECT_EQ(line, 0);
     EXPECT_STREQ(tooSmall.Function, "");
     EXPECT_EQ(tooSmall.HasProtocolException, 0);
     EXPECT_EQ(std::string(exact.begin(), exact.end()), std::string(text.size(), 'z')) << "nothing written";

@@ -246,8 +246,8 @@ TEST(ReaderDiscovery, ListsTheAttachedReadersAnewOnEveryCall)
     std::vector<VelCommon::ReaderDefinition> const first = Vel::ReaderDiscovery::DiscoverUsbReaders();
     std::vector<VelCommon::ReaderDefinition> const again = Vel::ReaderDiscovery::DiscoverUsbReaders();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].DeviceId.VendorId, ReaderTestRig::kVendorId);
-    EXPECT_EQ(first[0].DeviceId.ProductId, 0x0003);
+    EXPECT_EQ(uint16_t{first[0].DeviceId.VendorId}, ReaderTestRig::kVendorId);
+    EXPECT_EQ(uint16_t{first[0].DeviceId.ProductId}, 0x0003);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(std::memcmp(&first[0], &again[0], sizeof(first[0])), 0);
 
@@ -255,7 +255,7 @@ TEST(ReaderDiscovery, ListsTheAttachedReadersAnewOnEveryCall)
                               simulated});
     std::vector<VelCommon::ReaderDefinition> const third = Vel::ReaderDiscovery::DiscoverUsbReaders();
     ASSERT_EQ(third.size(), 2u);
-    EXPECT_EQ(third[1].DeviceId.ProductId, 0x0004);
+    EXPECT_EQ(uint16_t{third[1].DeviceId.ProductId}, 0x0004);
     EXPECT_EQ(HidApiStandIn::UnfreedEnumerationCount(), 0);
 }
 

@@ -164,13 +164,26 @@ ProtocolFacade::TimeDelayFactory& CurrentTimeDelayFactory()
 ProtocolFacade::InstanceMap ProtocolFacade::_instances;
 std::mutex ProtocolFacade::_instancesMutex;
 
+namespace {
+// Owners of the facades still registered at exit; never freed, and reachable
+// from here so leak checkers do not mistake them for lost memory.
+std::vector<std::shared_ptr<ProtocolFacade>>* facadesKeptAtExit = nullptr;
+} // namespace
+
 ProtocolFacade::InstanceMap::~InstanceMap()
 {
     // Readers still open at exit are not closed: their transports would talk
-    // to a device layer that may already be gone. Keep one owner alive for
-    // each of them on purpose.
-    for (auto& entry : *this) {
-        new std::shared_ptr<ProtocolFacade>(std::move(entry.second));
+    // to a device layer that may already be gone.
+    if (empty()) {
+        return;
+    }
+    try {
+        facadesKeptAtExit = new std::vector<std::shared_ptr<ProtocolFacade>>();
+        for (auto& entry : *this) {
+            facadesKeptAtExit->push_back(std::move(entry.second));
+        }
+    } catch (...) {
+        // Out of memory at exit: whatever was not moved is released with the map.
     }
 }
 
@@ -310,10 +323,9 @@ void ProtocolFacade::DestroyInstance(ProtocolHandle handle)
     transport.reset();
 }
 
-ProtocolCommandResult ProtocolFacade::RunOperation(
-    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+std::unique_lock<std::mutex> ProtocolFacade::EnterOperation(char const* name) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
+    std::unique_lock<std::mutex> facadeLock(_mutex);
     if (_isBeingDestroyed.load()) {
         throw std::runtime_error("ProtocolFacade instance is being destroyed");
     }
@@ -321,6 +333,13 @@ ProtocolCommandResult ProtocolFacade::RunOperation(
         throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
     }
     LogTrace(logger, kChannel, std::string("Facade: ") + name);
+    return facadeLock;
+}
+
+ProtocolCommandResult ProtocolFacade::RunOperation(
+    char const* name, std::function<void(Protocol&, VelTransport::Transport&)> const& body) const
+{
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation(name);
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction([&] { body(protocol, transport); });
@@ -401,14 +420,7 @@ void CopyField(char (&target)[N], char const (&source)[M])
 
 ProtocolCommandResult ProtocolFacade::GetActiveConfiguration(ActiveConfigurationInformation& information) const
 {
-    std::lock_guard<std::mutex> facadeLock(_mutex);
-    if (_isBeingDestroyed.load()) {
-        throw std::runtime_error("ProtocolFacade instance is being destroyed");
-    }
-    if (!_protocol || !_transport) {
-        throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
-    }
-    LogTrace(logger, kChannel, "Facade: GetActiveConfiguration");
+    std::unique_lock<std::mutex> const facadeLock = EnterOperation("GetActiveConfiguration");
     Protocol& protocol = *_protocol;
     VelTransport::Transport& transport = *_transport;
     return RunCheckedFacadeFunction<ActiveConfigurationInformation>(

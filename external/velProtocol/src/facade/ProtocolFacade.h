@@ -255,8 +255,11 @@ private:
 
     /// Steps 1 to 3 of the runner, no trace line.
     static ProtocolCommandResult RunBody(std::function<void()> const& body);
-    /// The frame of every instance operation: facade mutex held throughout,
-    /// the two frame errors, the "Facade: <name>" trace line, then the body
+    /// The start of every instance operation: takes the facade mutex (held by
+    /// the returned lock until the operation returns), throws the two frame
+    /// errors, writes the "Facade: <name>" trace line.
+    std::unique_lock<std::mutex> EnterOperation(char const* name) const;
+    /// The frame of every instance operation: EnterOperation, then the body
     /// through the checked runner.
     ProtocolCommandResult RunOperation(char const* name,
                                        std::function<void(Protocol&, VelTransport::Transport&)> const& body) const;

@@ -86,3 +86,15 @@ TEST(FacadeLogTest, CreationOperationsAndClassLevelLines)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FacadeExitTest, AReaderLeftOpenAtExitEndsTheProcessCleanly)
+{
+    auto const child = RunScenario("open-at-exit", "trace");
+    EXPECT_EQ(child.exitCode, 0) << child.err;
+    EXPECT_NE(child.out.find("open handles at exit: 1"), std::string::npos) << child.out;
+    EXPECT_EQ(child.err, "");
+}
+
+} // namespace

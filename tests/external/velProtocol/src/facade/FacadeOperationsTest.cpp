@@ -207,8 +207,8 @@ TEST_F(FeatureReportFacade, DeviceIdIsTheDefinitionTheFacadeWasOpenedWith)
     VelCommon::DeviceId id;
     std::memset(&id, 0x7E, sizeof id);
     EXPECT_FALSE(Facade().GetDeviceId(id).HasException);
-    EXPECT_EQ(id.VendorId, FacadeTests::kVendorId);
-    EXPECT_EQ(id.ProductId, FacadeTests::kProductId);
+    EXPECT_EQ(static_cast<unsigned>(id.VendorId), FacadeTests::kVendorId);
+    EXPECT_EQ(static_cast<unsigned>(id.ProductId), FacadeTests::kProductId);
     EXPECT_EQ(Text(id.SerialNumber), "FR1");
     EXPECT_EQ(id.SerialNumber[4], 0x7E);
     EXPECT_EQ(id.UsbPath[0], '\0');
@@ -236,11 +236,11 @@ TEST(FacadeDiscoveryTest, ListsOnlyListedReadersInEnumerationOrderAndReplacesThe
     ProtocolCommandResult const result = ProtocolFacade::DiscoverUsbReaders(readers);
     EXPECT_TRUE(FacadeTests::IsCleared(result)) << Describe(result);
     ASSERT_EQ(readers.size(), 2u);
-    EXPECT_EQ(readers[0].DeviceId.VendorId, accepted[3].VendorId);
+    EXPECT_EQ(static_cast<unsigned>(readers[0].DeviceId.VendorId), accepted[3].VendorId);
     EXPECT_EQ(Text(readers[0].DeviceId.UsbPath), "0x01420000");
     EXPECT_EQ(Text(readers[0].DeviceId.SerialNumber), "S-A");
     EXPECT_EQ(readers[0].ProtocolType, VelCommon::ProtocolType::FeatureReport);
-    EXPECT_EQ(readers[1].DeviceId.ProductId, accepted[14].ProductId);
+    EXPECT_EQ(static_cast<unsigned>(readers[1].DeviceId.ProductId), accepted[14].ProductId);
     EXPECT_EQ(Text(readers[1].DeviceId.UsbPath), "");
     EXPECT_EQ(Text(readers[1].DeviceId.SerialNumber), "");
     EXPECT_EQ(HidApiStandIn::UnfreedEnumerationCount(), 0);

@@ -1,6 +1,7 @@
 // Child program: runs facade operations with the log levels the parent test
 // chose, so the parent can check the lines written to standard output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +71,14 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         ProtocolFacade::CreateInstance(Definition(VelCommon::ProtocolType::Dummy), 1, nullptr);
         ProtocolFacade::DestroyInstance(handle);
+        return 0;
+    }
+    if (scenario == "open-at-exit") {
+        // A reader left open at exit: the process must still end cleanly.
+        HidApiStandIn::AddDevice({"/dev/hidraw0", 0x1A2B, 0x0101, L"FR1", L"Reader", std::nullopt,
+                                  std::make_shared<VelTestSupport::SimulatedFeatureReportReader>()});
+        ProtocolFacade::CreateInstance(Definition(VelCommon::ProtocolType::FeatureReport), 1, nullptr);
+        std::atexit([] { std::printf("open handles at exit: %d\n", HidApiStandIn::OpenHandleCount()); });
         return 0;
     }
     std::fprintf(stderr, "unknown scenario\n");
