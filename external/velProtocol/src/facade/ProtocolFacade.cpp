@@ -332,7 +332,11 @@ std::unique_lock<std::mutex> ProtocolFacade::EnterOperation(char const* name) co
     if (!_protocol || !_transport) {
         throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
     }
-    LogTrace(logger, kChannel, std::string("Facade: ") + name);
+    try {
+        LogTrace(logger, kChannel, std::string("Facade: ") + name);
+    } catch (...) {
+        // Only the two frame errors leave an operation; a lost trace line is not one.
+    }
     return facadeLock;
 }
 
