@@ -709,3 +709,89 @@ TEST(CInterfaceDiscovery, CountThenCopyAndAMismatchWritesBothBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// A C++ callback of the same reader may shrink the shared card record before
+// the C callback runs; the C host still reads 32 bytes, which must then be the
+// record's bytes padded with zeros, not whatever lies past the record.
+TEST(CInterfaceCallback, ACardRecordShrunkByACppCallbackReachesTheCHostZeroPadded)
+{
+    ReaderTestRig::Rig rig;
+    Delivered delivered;
+    g_delivered = &delivered;
+    std::array<uint8_t, 32> data{};
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
+    }
+    rig.serial.Update([&](VelTestSupport::SimulatedSerialBinaryState& state) {
+        state.cardPresent = true;
+        state.cardBitCount = 32;
+        state.cardData = data;
+    });
+    Call0 r;
+    VelReaderDefinition const definition = ToC(rig.SerialBinaryDefinition());
+    ReaderHandle const handle = VelReader_Open(&r, &definition, 1);
+    ASSERT_NE(handle, nullptr) << r.Describe();
+    // The C callback first: the dispatcher then calls the later subscriptions
+    // before it.
+    r.Reset();
+    uint32_t const id = VelReader_OnCredentialPresented(&r, handle, Collect, 1);
+    EXPECT_C_OK(r);
+    auto* reader = dynamic_cast<Vel::Reader*>(Vel::AbstractReader::GetInstance(handle));
+    ASSERT_NE(reader, nullptr);
+    std::atomic<int> shrinks{0};
+    auto shrink = [&shrinks](Vel::CardData& card) {
+        card.data.resize(4);
+        ++shrinks;
+    };
+    reader->OnCredentialPresented(shrink, VelProtocol::GetCardDataSizeParameters(1));
+    reader->OnCredentialPresented(shrink, VelProtocol::GetCardDataSizeParameters(1));
+    r.Reset();
+    Vel_Init(&r, handle);
+    EXPECT_C_OK(r);
+    ASSERT_TRUE(delivered.WaitFor(1));
+    r.Reset();
+    Vel_Close(&r, handle);
+    EXPECT_C_OK(r);
+    g_delivered = nullptr;
+
+    ASSERT_GT(shrinks.load(), 0);
+    std::lock_guard<std::mutex> lock(delivered.mutex);
+    std::vector<uint8_t> const& received = delivered.cards[0].first;
+    EXPECT_EQ(received[0], 0xF0);
+    EXPECT_EQ(received[3], 0xF3);
+    std::vector<uint8_t> const zeros(28, 0);
+    EXPECT_EQ(FirstDifference(received.data() + 4, zeros.data(), zeros.size()), -1)
+        << "bytes past the shrunk record reached the C host";
+    (void)id;
+}
+
+} // namespace
+
+namespace {
+
+// The module state read asks the reader with a state of its own; the reader's
+// answer comes back widened to 32 bits with zeros.
+TEST(CInterfaceModuleState, AReadSucceedsAndStoresTheReadersStateWidened)
+{
+    ReaderTestRig::Rig rig;
+    rig.featureReport->WithState([](VelTestSupport::SimulatedReaderState& state) { state.moduleStates[3] = 2; });
+    Call0 r;
+    VelReaderDefinition const definition = ToC(rig.FeatureReportDefinition());
+    ReaderHandle const handle = VelReader_Open(&r, &definition, 1);
+    ASSERT_NE(handle, nullptr) << r.Describe();
+    r.Reset();
+    Vel_Init(&r, handle);
+    EXPECT_C_OK(r);
+    uint32_t state = 0xFFFFFFFFu;
+    r.Reset();
+    VelReader_GetModuleState(&r, handle, 3, &state);
+    EXPECT_C_OK(r);
+    EXPECT_EQ(state, 2u);
+    r.Reset();
+    Vel_Close(&r, handle);
+    EXPECT_C_OK(r);
+}
+
+} // namespace
