@@ -56,7 +56,7 @@ void CapabilityFrameWithTraceOff(benchmark::State& state)
         formatting = pairs.Run(formattedAndDropped, bare);
     }
     Figure f;
-    f.key = "7.frame_trace_off";
+    f.key = "7a.frame_trace_off";
     f.description = "capability frame, trace off: framed call minus bare body";
     f.unit = "ns";
     f.measured = frame.measuredSeconds * 1e9;
@@ -65,7 +65,7 @@ void CapabilityFrameWithTraceOff(benchmark::State& state)
     FigureTable::Instance().Add(state, f);
 
     Figure g;
-    g.key = "7.frame_trace_formatted";
+    g.key = "7b.frame_trace_formatted";
     g.description = "trace line formatted and dropped (saved by the level check)";
     g.unit = "ns";
     g.measured = formatting.measuredSeconds * 1e9;

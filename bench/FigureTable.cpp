@@ -13,7 +13,9 @@ std::string Number(double value)
 {
     char text[64];
     double const magnitude = std::fabs(value);
-    if (magnitude != 0 && magnitude < 0.01) {
+    if (value == std::floor(value) && magnitude < 1e9) {
+        std::snprintf(text, sizeof(text), "%.0f", value);
+    } else if (magnitude < 0.01) {
         std::snprintf(text, sizeof(text), "%.5f", value);
     } else if (magnitude < 10) {
         std::snprintf(text, sizeof(text), "%.3f", value);
