@@ -10,7 +10,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -189,13 +193,57 @@ void CredentialLatency(benchmark::State& state)
     constexpr int kSamples = 40;
     ReaderBenchRig rig;
     std::vector<double> beyondPeriod;
-    std::vector<double> latencies;
+    std::vector<double> bare;
     for (auto _ : state) {
         rig.FeatureReport().WithState([](VelTestSupport::SimulatedReaderState& s) { s.cardPresent = false; });
         OpenReader reader(rig.FeatureReportDefinition());
-        Subscribe(reader.Handle());
         reader.Init();
+        size_t const mark = ReaderExchanges::UsbMark();
+        reader.ReadCard();
+        std::vector<ReaderExchanges::UsbStep> const pollRead = ReaderExchanges::UsbSince(mark);
+        Subscribe(reader.Handle());
         ObservedResponder& line = rig.FeatureReportLine();
+
+        // The raw reference, running at the same time: a bare thread making
+        // the same exchanges on a reader of its own and waiting one period
+        // from the end of each read, as the poller does. How far apart its
+        // reads end, minus the period, is what the machine alone adds.
+        hid_device* spare = hid_open_path(ReaderBenchRig::SpareFeatureReportPath());
+        if (spare == nullptr) {
+            state.SkipWithError("the spare reader did not open");
+            return;
+        }
+        std::atomic<bool> stop{false};
+        std::mutex bareMutex;
+        std::condition_variable bareWake;
+        std::vector<double> bareBeyond;
+        std::thread barePoller([&] {
+            std::unique_lock<std::mutex> lock(bareMutex);
+            std::optional<Clock::time_point> lastEnd;
+            while (!stop) {
+                lock.unlock();
+                ReaderExchanges::ReplayRaw(spare, pollRead);
+                Clock::time_point const end = Clock::now();
+                lock.lock();
+                if (lastEnd) {
+                    bareBeyond.push_back(Milliseconds(end - *lastEnd) - kPollPeriodMs);
+                }
+                lastEnd = end;
+                bareWake.wait_for(lock, milliseconds(static_cast<int>(kPollPeriodMs)), [&] { return stop.load(); });
+            }
+        });
+        struct StopBare {
+            std::function<void()> stop;
+            ~StopBare() { stop(); }
+        } const stopBare{[&] {
+            {
+                std::lock_guard<std::mutex> lock(bareMutex);
+                stop = true;
+            }
+            bareWake.notify_all();
+            barePoller.join();
+            hid_close(spare);
+        }};
         CallbackLog& log = Callbacks();
         for (int sample = 0; sample < kSamples; ++sample) {
             // Present the card just after a poll read has ended: it then
@@ -222,20 +270,20 @@ void CredentialLatency(benchmark::State& state)
                 state.SkipWithError("no callback for a presented card");
                 return;
             }
-            double const latency = Milliseconds(log.lastEntry - pollEnded);
-            latencies.push_back(latency);
-            beyondPeriod.push_back(latency - kPollPeriodMs);
+            beyondPeriod.push_back(Milliseconds(log.lastEntry - pollEnded) - kPollPeriodMs);
         }
+        std::lock_guard<std::mutex> lock(bareMutex);
+        bare = bareBeyond;
     }
     for (double share : {0.5, 0.99}) {
         Figure f;
         f.key = share < 0.9 ? "3a.credential_p50" : "3b.credential_p99";
-        f.description = share < 0.9 ? "3 card presented -> callback, minus poll period, p50"
-                                    : "3 card presented -> callback, minus poll period, p99";
+        f.description = share < 0.9 ? "3 card presented -> callback, minus poll period, p50 (raw: bare poller)"
+                                    : "3 card presented -> callback, minus poll period, p99 (raw: bare poller)";
         f.unit = "ms";
-        f.measured = PairedMeasurement::Percentile(latencies, share);
-        f.reference = kPollPeriodMs;
-        f.result = PairedMeasurement::Percentile(beyondPeriod, share);
+        f.measured = PairedMeasurement::Percentile(beyondPeriod, share);
+        f.reference = PairedMeasurement::Percentile(bare, share);
+        f.result = f.measured;
         if (share > 0.9) {
             f.goal = Goal::AtMost;
             f.goalValue = 2.0;
@@ -455,7 +503,7 @@ BENCHMARK(InitAgainstItsExchanges)->Iterations(1)->Unit(benchmark::kMillisecond)
 struct CloseResult {
     double worstCloseMs = 0;
     double pollReadMs = 0;
-    double worstBeyondReadMs = 0;
+    double worstBeyondReadMs = std::numeric_limits<double>::lowest();
 };
 
 CloseResult MeasureClose(VelCommon::ReaderDefinition const& definition, int repetitions)
