@@ -57,7 +57,7 @@ void CapabilityFrameWithTraceOff(benchmark::State& state)
     }
     Figure f;
     f.key = "7a.frame_trace_off";
-    f.description = "capability frame, trace off: framed call minus bare body";
+    f.description = "7 capability frame, trace off: framed call minus bare body";
     f.unit = "ns";
     f.measured = frame.measuredSeconds * 1e9;
     f.reference = frame.referenceSeconds * 1e9;
@@ -66,7 +66,7 @@ void CapabilityFrameWithTraceOff(benchmark::State& state)
 
     Figure g;
     g.key = "7b.frame_trace_formatted";
-    g.description = "trace line formatted and dropped (saved by the level check)";
+    g.description = "7 trace line formatted and dropped (saved by the level check)";
     g.unit = "ns";
     g.measured = formatting.measuredSeconds * 1e9;
     g.reference = formatting.referenceSeconds * 1e9;
