@@ -142,7 +142,7 @@ private:
     /// body on this thread (the HWG files run whole configuration operations
     /// inside their own frame): there the gate is already held and only the
     /// frame's steps run again.
-    void RunFramed(char const* operationName, std::initializer_list<ReaderCapability> required,
+    VEL_HIDDEN void RunFramed(char const* operationName, std::initializer_list<ReaderCapability> required,
                    FacadeBody const& body) const;
     /// Whether the profile grants the capability, inside a frame or outside;
     /// the missing-profile ReaderException when there is none. Logs nothing.

@@ -74,6 +74,21 @@ static_assert(SameLayout<VelCardTypeStruct, VelCommon::CardTypeStruct>(), "card 
 static_assert(offsetof(VelCardTypeStruct, enumName) == offsetof(VelCommon::CardTypeStruct, enumName),
               "card type mirror");
 
+// Every enumeration made from a byte of the caller has a fixed 8-bit type, so
+// any byte is a valid value that the operation's own check can refuse.
+template <typename Enumeration>
+constexpr bool ByteEnumeration()
+{
+    return std::is_same_v<std::underlying_type_t<Enumeration>, uint8_t>;
+}
+static_assert(ByteEnumeration<VelProtocol::BEEP_DURATION>() && ByteEnumeration<VelProtocol::BeepVolume>() &&
+                  ByteEnumeration<VelProtocol::ReaderModuleId>() && ByteEnumeration<VelProtocol::ReaderModuleState>() &&
+                  ByteEnumeration<VelProtocol::GetCardDataSizeParameters>() &&
+                  ByteEnumeration<VelProtocol::TransparentModeState>() &&
+                  ByteEnumeration<VelProtocol::TransparentModeStatus>() && ByteEnumeration<Vel::CheckpointType>() &&
+                  ByteEnumeration<VelCommon::BleDataType>(),
+              "byte arguments become enumerations of one byte");
+
 template <typename To, typename From>
 To CopyRecord(From const& from)
 {

@@ -153,7 +153,7 @@ TEST_P(CFrame, WritesBothBlocksExactly)
     }
     EXPECT_EQ(0, std::memcmp(&actual, &expected, sizeof actual))
         << "HasException " << int(actual.HasException) << " type '" << std::string(actual.ExceptionType, 40)
-        << "' message '" << actual.Message << "' line " << actual.Line;
+        << "' message '" << actual.Message << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, CFrame, ::testing::ValuesIn(Cases()),

@@ -71,6 +71,21 @@ long FirstDifference(void const* left, void const* right, std::size_t size)
     return -1;
 }
 
+// The record's lines are unaligned: read through a copy.
+int32_t LineOf(VelResult const& record)
+{
+    int32_t line;
+    std::memcpy(&line, reinterpret_cast<char const*>(&record) + offsetof(VelResult, Line), sizeof line);
+    return line;
+}
+
+int32_t ProtocolLineOf(VelResult const& record)
+{
+    int32_t line;
+    std::memcpy(&line, reinterpret_cast<char const*>(&record) + offsetof(VelResult, ProtocolLine), sizeof line);
+    return line;
+}
+
 void* UnregisteredHandle()
 {
     static int notAReader = 0;
@@ -255,11 +270,11 @@ TEST_P(ArgumentChecks, FillBlockAAndLeaveBlockBAndEveryOutputUntouched)
 
     checkCase.call(&record, UnregisteredHandle(), outputs);
 
-    EXPECT_EQ(record.HasException, 1);
+    EXPECT_EQ(+record.HasException, 1);
     EXPECT_STREQ(record.Message, checkCase.message);
     EXPECT_STREQ(record.ExceptionType, "");
     EXPECT_STREQ(record.File, "Reader_C");
-    EXPECT_EQ(record.Line, checkCase.line);
+    EXPECT_EQ(LineOf(record), checkCase.line);
     EXPECT_STREQ(record.Function, checkCase.function);
     // The texts are zero-filled to their ends, so no byte of the fill is left.
     std::size_t const length = std::strlen(checkCase.message);
@@ -277,9 +292,9 @@ TEST(CInterfaceClose, AnUnregisteredHandleClosesSuccessfully)
     VelResult record;
     Fill(record);
     Vel_Close(&record, UnregisteredHandle());
-    EXPECT_EQ(record.HasException, 0);
+    EXPECT_EQ(+record.HasException, 0);
     EXPECT_STREQ(record.File, "Reader_C");
-    EXPECT_EQ(record.Line, 75);
+    EXPECT_EQ(LineOf(record), 75);
     EXPECT_STREQ(record.Function, "ExecuteCppMethod");
 }
 
@@ -306,7 +321,7 @@ public:
     bool Succeeded() const { return record.HasException == 0; }
     std::string Describe() const
     {
-        return std::string(record.Message) + " (" + record.File + ":" + std::to_string(record.Line) + " " +
+        return std::string(record.Message) + " (" + record.File + ":" + std::to_string(LineOf(record)) + " " +
                record.Function + ")";
     }
     bool BlockBUntouched() const
@@ -440,7 +455,7 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
     ReaderHandle const handle = VelReader_Open(&r, &definition, 1);
     ASSERT_NE(handle, nullptr) << r.Describe();
     EXPECT_C_OK(r);
-    EXPECT_EQ(r.record.Line, 113);
+    EXPECT_EQ(LineOf(r.record), 113);
     EXPECT_STREQ(r.record.Function, "ExecuteCppMethodWithReturn");
 
     // Before Init the capability-checked operations are refused.
@@ -453,7 +468,7 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
     r.Reset();
     Vel_Init(&r, handle);
     EXPECT_C_OK(r);
-    EXPECT_EQ(r.record.Line, 75);
+    EXPECT_EQ(LineOf(r.record), 75);
     EXPECT_STREQ(r.record.Function, "ExecuteCppMethod");
 
     r.Reset();
@@ -468,18 +483,18 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
     Fill(cardTypes);
     VelReader_GetSupportedCardTypes(&r, handle, &cardTypes);
     EXPECT_C_OK(r);
-    EXPECT_EQ(cardTypes.count, 2u);
-    EXPECT_EQ(cardTypes.cardTypes[0].code, 0x7F21);
-    EXPECT_EQ(cardTypes.cardTypes[1].code, 0x7B01);
-    EXPECT_EQ(cardTypes.cardTypes[2].code, 0) << "entries past the count are zero";
+    EXPECT_EQ(+cardTypes.count, 2u);
+    EXPECT_EQ(+cardTypes.cardTypes[0].code, 0x7F21);
+    EXPECT_EQ(+cardTypes.cardTypes[1].code, 0x7B01);
+    EXPECT_EQ(+cardTypes.cardTypes[2].code, 0) << "entries past the count are zero";
 
     if (kly36) {
         // The Kly36 protocol reads no cards: the protocol failure is in block B.
         r.Reset();
         std::memset(card, 0x11, sizeof card);
         VelReader_GetCardData(&r, handle, card, 32, &bitCount, 1);
-        EXPECT_EQ(r.record.HasException, 1);
-        EXPECT_EQ(r.record.HasProtocolException, 1) << r.Describe();
+        EXPECT_EQ(+r.record.HasException, 1);
+        EXPECT_EQ(+r.record.HasProtocolException, 1) << r.Describe();
         EXPECT_NE(std::string(r.record.ProtocolMessage).find("KLY36"), std::string::npos) << r.record.ProtocolMessage;
         EXPECT_EQ(card[0], 0x11);
     } else {
@@ -490,7 +505,7 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
         bitCount = 99;
         VelReader_GetCardData(&r, handle, card, 31, &bitCount, 1);
         EXPECT_STREQ(r.record.Message, "cardDataOut buffer too small. Required size: 32, provided size: 31.");
-        EXPECT_EQ(r.record.Line, 315);
+        EXPECT_EQ(LineOf(r.record), 315);
         EXPECT_STREQ(r.record.Function, "VelReader_GetCardData");
         EXPECT_TRUE(r.BlockBUntouched());
         EXPECT_EQ(card[0], 0x11);
@@ -535,19 +550,19 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
         r.Reset();
         VelReader_GetReaderConfiguration(&r, handle, 0, &readBack, &extended);
         EXPECT_C_OK(r);
-        EXPECT_EQ(readBack.FacDigitCount, 5);
-        EXPECT_EQ(readBack.IdDigitCount, 7);
-        EXPECT_EQ(readBack.DataHoldTimeMs, 150);
-        EXPECT_EQ(readBack.LeadingCharacterCount, 1);
-        EXPECT_EQ(readBack.LeadingTrailingCharacter0, 0x21);
-        EXPECT_EQ(readBack.TrailingCharacterCount, 1);
-        EXPECT_EQ(readBack.LeadingTrailingCharacter1, 0x23);
+        EXPECT_EQ(+readBack.FacDigitCount, 5);
+        EXPECT_EQ(+readBack.IdDigitCount, 7);
+        EXPECT_EQ(+readBack.DataHoldTimeMs, 150);
+        EXPECT_EQ(+readBack.LeadingCharacterCount, 1);
+        EXPECT_EQ(+readBack.LeadingTrailingCharacter0, 0x21);
+        EXPECT_EQ(+readBack.TrailingCharacterCount, 1);
+        EXPECT_EQ(+readBack.LeadingTrailingCharacter1, 0x23);
 
         // A value out of range is refused by the rebuild before anything is sent.
         r.Reset();
         configuration.FacDigitCount = 27;
         VelReader_SetReaderConfiguration(&r, handle, 0, &configuration, &extended, nullptr);
-        EXPECT_EQ(r.record.HasException, 1);
+        EXPECT_EQ(+r.record.HasException, 1);
         EXPECT_STREQ(r.record.ExceptionType, "OrvantaException");
         EXPECT_TRUE(r.BlockBUntouched());
 
@@ -564,14 +579,14 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
         std::memset(&readBack, 0, sizeof readBack);
         VelReader_GetReaderConfiguration(&r, handle, 0, &readBack, &extended);
         EXPECT_C_OK(r);
-        EXPECT_EQ(readBack.FacDigitCount, 5);
+        EXPECT_EQ(+readBack.FacDigitCount, 5);
 
         // Cards delivered in the order presented, on the dispatch thread.
         Present(0x10, 26);
         r.Reset();
         uint32_t const id = VelReader_OnCredentialPresented(&r, handle, Collect, 1);
         EXPECT_C_OK(r);
-        EXPECT_EQ(r.record.Line, 113);
+        EXPECT_EQ(LineOf(r.record), 113);
         EXPECT_NE(id, 0u);
         ASSERT_TRUE(delivered.WaitFor(1));
         Present(0x20, 34);
@@ -612,7 +627,7 @@ TEST_P(CInterfaceFlow, OpenInitReadConfigureExportImportSubscribeClose)
     std::memset(card, 0x11, sizeof card);
     VelReader_GetCardData(&r, handle, card, sizeof card, &bitCount, 1);
     EXPECT_STREQ(r.record.Message, "Called with null handle");
-    EXPECT_EQ(r.record.Line, 293);
+    EXPECT_EQ(LineOf(r.record), 293);
     EXPECT_EQ(card[0], 0x11);
     r.Reset();
     Vel_Close(&r, handle);
@@ -639,7 +654,7 @@ TEST_P(CInterfaceFlow, ASecondOpenOfTheSameReaderAndACloseWithASubscriptionLive)
         EXPECT_C_OK(r);
     } else {
         // The device refused a second opening: reported, not crashed.
-        EXPECT_EQ(r.record.HasException, 1);
+        EXPECT_EQ(+r.record.HasException, 1);
         EXPECT_NE(std::string(r.record.Message), "");
     }
 
@@ -684,28 +699,28 @@ TEST(CInterfaceDiscovery, CountThenCopyAndAMismatchWritesBothBlocks)
     r.Reset();
     Vel_DiscoverUsbReaders(&r, readers, &count);
     EXPECT_C_OK(r);
-    EXPECT_EQ(readers[0].DeviceId.VendorId, ReaderTestRig::kVendorId);
-    EXPECT_EQ(readers[1].DeviceId.ProductId, ReaderTestRig::kKly36ProductId);
-    EXPECT_EQ(readers[2].DeviceId.VendorId, 0xA5A5) << "written past the count";
+    EXPECT_EQ(+readers[0].DeviceId.VendorId, ReaderTestRig::kVendorId);
+    EXPECT_EQ(+readers[1].DeviceId.ProductId, ReaderTestRig::kKly36ProductId);
+    EXPECT_EQ(+readers[2].DeviceId.VendorId, 0xA5A5) << "written past the count";
 
     Fill(readers);
     size_t wrong = 3;
     r.Reset();
     Vel_DiscoverUsbReaders(&r, readers, &wrong);
-    EXPECT_EQ(r.record.HasException, 1);
+    EXPECT_EQ(+r.record.HasException, 1);
     std::string const cText = "Provided readerCount does not match the number of readers. Call DiscoverUsbReaders "
                               "with readers set to nullptr to get the required buffer size.";
     EXPECT_EQ(std::string(r.record.Message),
               "Failed to discover USB readers: " + cText + " [Protocol Exception: " + cText + "]");
     EXPECT_STREQ(r.record.File, "Reader_C");
-    EXPECT_EQ(r.record.Line, 984);
+    EXPECT_EQ(LineOf(r.record), 984);
     EXPECT_STREQ(r.record.Function, "operator()");
-    EXPECT_EQ(r.record.HasProtocolException, 1);
+    EXPECT_EQ(+r.record.HasProtocolException, 1);
     EXPECT_STREQ(r.record.ProtocolExceptionType, "InvalidArgument");
-    EXPECT_EQ(r.record.ProtocolLine, 80);
+    EXPECT_EQ(ProtocolLineOf(r.record), 80);
     EXPECT_STREQ(r.record.ProtocolFunction, "DiscoverUsbReaders");
     EXPECT_EQ(wrong, 3u);
-    EXPECT_EQ(readers[0].DeviceId.VendorId, 0xA5A5);
+    EXPECT_EQ(+readers[0].DeviceId.VendorId, 0xA5A5);
 }
 
 } // namespace

@@ -311,7 +311,7 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
         EXPECT_EQ(stored5.CarrowindCharacterCount, 3);
         EXPECT_EQ(stored5.DisableCardConfiguration, 1);
         // Files of several configurations carry the card type and priority.
-        EXPECT_EQ(stored5.CardType, kCdvi);
+        EXPECT_EQ(static_cast<uint16_t>(stored5.CardType), kCdvi);
         EXPECT_EQ(stored5.SetHighPriorityCardType, i == 2 ? 1 : 0);
     }
 }
@@ -329,11 +329,11 @@ TEST_F(FeatureReportFiles, AOneConfigurationFileKeepsTheReadersCardType)
     // Such a file carries no card type: read alone it says "off".
     auto const pairs = VelCommon::HwgFileParser::ReadConfigurationFromHwgFile(path);
     ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0].first.CardType, 0);
+    EXPECT_EQ(static_cast<uint16_t>(pairs[0].first.CardType), 0);
 
     attached.reader().WriteHwgFileToReader(path);
     auto const stored5 = Decode<VelProtocol::ReaderConfigurationBlock5>(device().GetState().locations[0][0][4]);
-    EXPECT_EQ(stored5.CardType, kCdvi);
+    EXPECT_EQ(static_cast<uint16_t>(stored5.CardType), kCdvi);
     EXPECT_EQ(stored5.SetHighPriorityCardType, 1);
     EXPECT_EQ(device().GetState().writeConfigurationCount, 1u);
 }
@@ -350,6 +350,40 @@ TEST_F(FeatureReportFiles, AFailedHwgReadLeavesNoFileAndAnOldFileUntouched)
     VelTestSupport::WriteFileBytes(old, "previous\n");
     EXPECT_THROW(attached.reader().ReadHwgFileFromReader(old, true), Vel::ReaderException);
     EXPECT_EQ(VelTestSupport::ReadFileBytes(old), "previous\n");
+}
+
+TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
+{
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) {
+        for (auto& location : s.locations) {
+            for (auto& configuration : location) {
+                configuration[1] = ReaderTestRig::Block2WithFlags(0, 0, 1, 0);
+            }
+        }
+    });
+    attached.reader().Init();
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[0] = 0x41; // version 1, header size 4
+    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
+    extended.Header.Version = 1;
+    extended.Header.HeaderSize = 4;
+    extended.Header.FieldEntrySize = 4;
+    extended.Header.SeparatorEntrySize = 2;
+    extended.Header.MaxStorageSize = 16;
+    extended.Header.FieldEntryCount = 1;
+    bytes = extended.ToVector();
+    bytes[4] = 0x12;
+    bytes[5] = 0x34;
+    extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
+    ASSERT_NO_THROW(extended.Header.Validate());
+    attached.reader().SetReaderConfiguration(0, Sample(0), extended, VelCommon::HashData{});
+    auto const image = device().GetState().extendedConfiguration;
+
+    std::string const path = directory.File("extended.hwg+");
+    attached.reader().ReadHwgFileFromReader(path, true);
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) { s.extendedConfiguration.fill(0); });
+    attached.reader().WriteHwgFileToReader(path);
+    EXPECT_EQ(device().GetState().extendedConfiguration, image);
 }
 
 TEST_F(FeatureReportFiles, AnHwgImportStopsAtTheFirstFailedConfiguration)
@@ -525,6 +559,10 @@ TEST_F(FeatureReportFiles, AFailedBleReadLeavesAnOldFileUntouched)
 {
     attached.reader().Init();
     device().WithState([](VelTestSupport::SimulatedReaderState& s) { s.bleModuleInstalled = false; });
+    std::string const fresh = directory.File("fresh.blehwg");
+    EXPECT_THROW(attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Key, fresh),
+                 Vel::ReaderException);
+    EXPECT_FALSE(FileExists(fresh));
     std::string const old = directory.File("old.blehwg");
     VelTestSupport::WriteFileBytes(old, "previous\n");
     EXPECT_THROW(attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Data, old),
@@ -658,7 +696,7 @@ TEST_P(SmartCardRead, GivesExactlyTheHeadersLength)
     configuration.Header.DataLength = length;
     configuration.Header.HeaderByte1 = 0x11;
     attached.reader().ReadSmartCardConfigurationFromReader(configuration);
-    EXPECT_EQ(configuration.Header.DataLength, length);
+    EXPECT_EQ(static_cast<uint16_t>(configuration.Header.DataLength), length);
     EXPECT_EQ(configuration.Header.HeaderByte1, 0x11);
     EXPECT_EQ(configuration.GetData(), Pattern(length, 0x30));
 }

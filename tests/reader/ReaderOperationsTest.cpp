@@ -284,12 +284,25 @@ TEST_P(OperationTable, AHealthyReaderRunsWhatItOffers)
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_P(OperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
+INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+
+/// The operations a reader runs, for the failures of its replies.
+class OfferedOperationTable : public OperationTable {};
+
+std::vector<OperationOnReader> OfferedOperations()
+{
+    std::vector<OperationOnReader> offered;
+    for (OperationOnReader const& c : OperationsOnReaders()) {
+        if (OfferOn(c) == Offer::Offered) {
+            offered.push_back(c);
+        }
+    }
+    return offered;
+}
+
+TEST_P(OfferedOperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
 {
     OperationCase const& c = GetParam().operation;
-    if (OfferOn(GetParam()) != Offer::Offered) {
-        GTEST_SKIP() << "not run by this reader";
-    }
     attached.reader().Init();
     attached.FailEveryReply();
     try {
@@ -311,7 +324,7 @@ TEST_P(OperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
         EXPECT_EQ(result.HasException, 1);
         EXPECT_EQ(Text(result.Message), e.GetMessage());
         EXPECT_EQ(Text(result.File), "ExecutionHelpers");
-        EXPECT_EQ(result.Line, 169);
+        EXPECT_EQ(static_cast<int32_t>(result.Line), 169);
         EXPECT_EQ(result.HasProtocolException, 1);
         EXPECT_EQ(Text(result.ProtocolMessage), e.GetProtocolMessage());
         EXPECT_EQ(Text(result.ProtocolExceptionType), e.GetProtocolExceptionType());
@@ -319,7 +332,7 @@ TEST_P(OperationTable, AFailedReplyBecomesTheFrameFailureCarryingTheRecord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Reader, OfferedOperationTable, ::testing::ValuesIn(OfferedOperations()), NameOf);
 
 // ---- Operations that never reach the reader ----------------------------------------------
 
@@ -509,7 +522,8 @@ TEST_P(KeystrokingExchanges, VisitsEveryConfigurationInOrder)
     Attached attached(sim);
     SetConfigurationCount(attached, c.configurations);
     attached.reader().Init();
-    ASSERT_EQ(attached.reader().MetadataSnapshot().ConfigurationCount, static_cast<uint32_t>(c.configurations));
+    ASSERT_EQ(static_cast<uint32_t>(attached.reader().MetadataSnapshot().ConfigurationCount),
+              static_cast<uint32_t>(c.configurations));
 
     attached.SaveState();
     Requests const byReader = attached.Segment([&] { attached.reader().EnableKeystroking(c.enable); });
@@ -593,6 +607,22 @@ TEST_F(FeatureReportSteps, KeystrokingStopsAtTheFirstFailedConfiguration)
             std::vector<uint8_t>(state.locations[0][i][0].begin(), state.locations[0][i][0].end()));
         EXPECT_EQ(block.DisableKeystroking, i < 2 ? 1 : 0) << "configuration " << i;
     }
+}
+
+TEST(KeystrokingRefusal, AReaderWithoutKeystrokingIsRefusedBeforeAnythingIsSent)
+{
+    Attached attached(Sim::FeatureReport);
+    attached.rig.featureReport->WithState([](VelTestSupport::SimulatedReaderState& s) { s.partNumber = "PN-2000-01"; });
+    attached.reader().Init();
+    Requests sent;
+    try {
+        sent = attached.Segment([&] { attached.reader().EnableKeystroking(true); });
+        FAIL() << "keystroking switched";
+    } catch (Vel::ReaderException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Operation 'EnableKeystroking' requires capabilities that this reader does not "
+                                  "support: READER_CAPABILITY_KEYSTROKING");
+    }
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(FeatureReportSteps, FailedStatusReadLeavesBothOutputsAsTheyWere)
