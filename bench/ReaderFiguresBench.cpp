@@ -342,9 +342,14 @@ void IdleSubscribedReader(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
         auto const end = ThreadUsage::Sample();
         int const rawId = rawTid.load();
-        library = ThreadUsage::Used(start, end, [&](int tid) {
+        auto const isLibraryThread = [&](int tid) {
             return tid != mainTid && tid != rawId && before.count(tid) == 0;
-        });
+        };
+        size_t libraryThreads = 0;
+        for (auto const& [tid, counters] : end) {
+            libraryThreads += isLibraryThread(tid) && start.count(tid) != 0 ? 1 : 0;
+        }
+        library = ThreadUsage::Used(start, end, isLibraryThread);
         raw = ThreadUsage::Used(start, end, [&](int tid) { return tid == rawId; });
         {
             std::lock_guard<std::mutex> lock(sleepMutex);
@@ -353,6 +358,11 @@ void IdleSubscribedReader(benchmark::State& state)
         wake.notify_all();
         rawPoller.join();
         hid_close(spare);
+        // Without per-thread CPU times (no schedstat) every figure would read 0.
+        if (libraryThreads == 0 || end.count(rawId) == 0) {
+            state.SkipWithError("per-thread CPU times are not readable from /proc/self/task");
+            return;
+        }
     }
     Figure cpu;
     cpu.key = "4a.idle_cpu";
