@@ -13,6 +13,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "ChildProcess.h"
 #include "ReaderException.h"
 #include "ReaderOperationsRig.h"
 #include "reader/ReaderConfigurationConversion.h"
@@ -728,6 +729,46 @@ TEST(CredentialSubscriptions, AReaderWithoutFacadeKeepsTheSubscription)
     }
     EXPECT_TRUE(reader.Handler().HasSubscribers());
     EXPECT_FALSE(reader.Handler().IsPolling());
+}
+
+// ---- Trace lines ----------------------------------------------------------------------------------
+
+/// The frame lines ("AbstractReader called <name>") of the text, in order.
+std::vector<std::string> FrameLines(std::string const& text)
+{
+    std::vector<std::string> names;
+    std::string const mark = "[READER] AbstractReader called ";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        size_t const end = text.find('\n', at);
+        names.push_back(text.substr(at + mark.size(), end - at - mark.size()));
+    }
+    return names;
+}
+
+TEST(OperationTraceLines, TheFrameLineComesFirstAndWholeOperationsInsideAFileOperationHaveTheirOwn)
+{
+    auto const result = VelTestSupport::RunChild(VelTestSupport::TestProgramPath("reader_operations_child"),
+                                                 {"checkpoint"}, {{"VEL_LOG_LEVEL", "trace"}}, ".");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    size_t const resetting = result.out.find("resetting\n");
+    size_t const exporting = result.out.find("exporting\n");
+    size_t const importing = result.out.find("importing\n");
+    size_t const imported = result.out.find("imported\n");
+    ASSERT_TRUE(resetting != std::string::npos && exporting != std::string::npos &&
+                importing != std::string::npos && imported != std::string::npos)
+        << result.out;
+    // The unsupported checkpoint is refused after the frame's line.
+    EXPECT_EQ(FrameLines(result.out.substr(resetting, exporting - resetting)),
+              (std::vector<std::string>{"ResetReaderConfiguration"}));
+    EXPECT_NE(result.out.find("reset refused: Unsupported checkpoint type.\n"), std::string::npos) << result.out;
+    std::vector<std::string> const exportLines = FrameLines(result.out.substr(exporting, importing - exporting));
+    EXPECT_EQ(exportLines, (std::vector<std::string>{"ReadHwgFileFromReader", "GetReaderConfiguration",
+                                                     "GetReaderConfiguration", "GetReaderConfiguration",
+                                                     "GetReaderConfiguration"}));
+    std::vector<std::string> const importLines = FrameLines(result.out.substr(importing, imported - importing));
+    EXPECT_EQ(importLines, (std::vector<std::string>{"WriteHwgFileToReader", "SetReaderConfiguration",
+                                                     "SetReaderConfiguration", "SetReaderConfiguration",
+                                                     "SetReaderConfiguration"}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 //                        write that keeps it off
 //   ble-override         a BLE Data import whose read-only bytes differ
 //   file-checks          imports refused for their path or file
+//   checkpoint           an unsupported checkpoint, then an HWG export and
+//                        import of the reader's configurations
 
 #include <cstdio>
 #include <iostream>
@@ -115,6 +117,26 @@ int FileChecks()
     return 0;
 }
 
+int Checkpoint()
+{
+    Attached attached(Sim::FeatureReport);
+    attached.reader().Init();
+    std::cout << "resetting" << std::endl;
+    try {
+        attached.reader().ResetReaderConfiguration(static_cast<Vel::CheckpointType>(3));
+    } catch (Vel::ReaderException const& e) {
+        std::cout << "reset refused: " << e.GetMessage() << std::endl;
+    }
+    VelTestSupport::TempDirectory directory;
+    std::string const path = directory.File("reader.hwg+");
+    std::cout << "exporting" << std::endl;
+    attached.reader().ReadHwgFileFromReader(path, true);
+    std::cout << "importing" << std::endl;
+    attached.reader().WriteHwgFileToReader(path);
+    std::cout << "imported" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +154,9 @@ int main(int argc, char** argv)
         }
         if (mode == "file-checks") {
             return FileChecks();
+        }
+        if (mode == "checkpoint") {
+            return Checkpoint();
         }
     } catch (std::exception const& e) {
         std::cout << "unexpected: " << e.what() << std::endl;
