@@ -516,7 +516,12 @@ struct CloseResult {
     double worstBeyondReadMs = std::numeric_limits<double>::lowest();
 };
 
-CloseResult MeasureClose(VelCommon::ReaderDefinition const& definition, int repetitions)
+/// Closes `repetitions` readers while subscribed: the even ones at spread
+/// points of the poll cycle, the odd ones as soon as `pollReadStarted`
+/// (which waits for the device to see the next poll request) returns, so a
+/// read is in flight and Close has to wait for it.
+CloseResult MeasureClose(VelCommon::ReaderDefinition const& definition, int repetitions,
+                         std::function<void()> const& pollReadStarted)
 {
     CloseResult result;
     std::vector<double> reads;
@@ -530,8 +535,11 @@ CloseResult MeasureClose(VelCommon::ReaderDefinition const& definition, int repe
         double const readMs = Milliseconds(Clock::now() - readStart);
         reads.push_back(readMs);
         Subscribe(reader.Handle());
-        // Close at a different point of the poll cycle each time.
-        std::this_thread::sleep_for(milliseconds(60 + 37 * i));
+        if (i % 2 == 0) {
+            std::this_thread::sleep_for(milliseconds(60 + 37 * i));
+        } else {
+            pollReadStarted();
+        }
         Clock::time_point const closeStart = Clock::now();
         reader.Close();
         double const closeMs = Milliseconds(Clock::now() - closeStart);
@@ -549,14 +557,24 @@ void CloseWithLiveSubscription(benchmark::State& state)
     CloseResult serial;
     for (auto _ : state) {
         rig.FeatureReport().WithState([](VelTestSupport::SimulatedReaderState& s) { s.cardPresent = false; });
-        usb = MeasureClose(rig.FeatureReportDefinition(), 6);
-        serial = MeasureClose(rig.SerialBinaryDefinition(), 4);
+        usb = MeasureClose(rig.FeatureReportDefinition(), 6, [&] {
+            rig.FeatureReportLine().WaitForReadAfter(rig.FeatureReportLine().ReadCount(), milliseconds(1000));
+        });
+        serial = MeasureClose(rig.SerialBinaryDefinition(), 6, [&] {
+            // The frame arrives once the reader's line has been quiet for its
+            // framing gap; the reply is still to come when it is listed.
+            size_t const seen = rig.SerialBinary().Frames().size();
+            Clock::time_point const limit = Clock::now() + milliseconds(1000);
+            while (rig.SerialBinary().Frames().size() == seen && Clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
     }
     for (auto const& [key, name, r] : {std::make_tuple("6a.close_usb", "FeatureReport", usb),
                                        std::make_tuple("6b.close_serial", "SerialBinary", serial)}) {
         Figure f;
         f.key = key;
-        f.description = std::string("6 Vel_Close while subscribed, worst, minus one poll read, ") + name;
+        f.description = std::string("6 Vel_Close while subscribed, worst of 6, minus one poll read, ") + name;
         f.unit = "ms";
         f.measured = r.worstCloseMs;
         f.reference = r.pollReadMs;
