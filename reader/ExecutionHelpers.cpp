@@ -17,6 +17,13 @@ auto& logger = GetLogManager(false, true);
 
 char const kChannel[] = "READER";
 
+// The frame runs for every capability-checked call, the poller's reads
+// included: its trace line is only formatted when someone reads it.
+bool TraceEnabled()
+{
+    return logger && logger->IsLevelEnabled(kChannel, 0);
+}
+
 } // namespace
 
 void ExecuteWithCapabilityCheck(ReaderCapabilityProfile const& profile, char const* operationName,
@@ -27,7 +34,9 @@ void ExecuteWithCapabilityCheck(ReaderCapabilityProfile const& profile, char con
     for (ReaderCapability const capability : required) {
         capabilities.WithRequiredCapability(capability);
     }
-    LogTrace(logger, kChannel, fmt::format("AbstractReader called {}", operationName));
+    if (TraceEnabled()) {
+        LogTrace(logger, kChannel, fmt::format("AbstractReader called {}", operationName));
+    }
     if (!profile.IsCapableOf(capabilities)) {
         throw ReaderException(fmt::format("Operation '{}' requires capabilities that this reader does not support: {}",
                                           operationName,

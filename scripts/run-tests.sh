@@ -2,7 +2,8 @@
 # Builds the library and runs the whole test suite three times: a plain build,
 # one under AddressSanitizer + UndefinedBehaviorSanitizer, and one under
 # ThreadSanitizer (the suite has threaded code: enumeration, serial rigs,
-# concurrent first use). Warnings are errors.
+# concurrent first use). Warnings are errors. The benchmarks (bench/) are
+# built with each tree but not run; `bench` runs them (scripts/run-benchmarks.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -27,5 +28,6 @@ case "$only" in
   plain) run_suite build "" ;;
   asan) run_suite build-asan address ;;
   tsan) run_suite build-tsan thread ;;
-  *) echo "usage: $0 [all|plain|asan|tsan]" >&2; exit 2 ;;
+  bench) ./scripts/run-benchmarks.sh ;;
+  *) echo "usage: $0 [all|plain|asan|tsan|bench]" >&2; exit 2 ;;
 esac

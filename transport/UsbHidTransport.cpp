@@ -171,7 +171,9 @@ std::vector<uint8_t> UsbHidTransport::receive(TransportPayload& payload)
         throw TransportException("Cannot receive data. Transport is not connected. Call init() first.",
                                  "UsbHidTransport", 144, "receive");
     }
-    LogTrace(logger, kChannel, fmt::format("Receive will attempt to read {} bytes", payload.length));
+    if (IsTransportTraceEnabled()) {
+        LogTrace(logger, kChannel, fmt::format("Receive will attempt to read {} bytes", payload.length));
+    }
     // Byte 0 carries the report ID; whatever hidapi reports, the reply is
     // exactly the asked length, with bytes it did not deliver left 0.
     std::vector<uint8_t> buffer(static_cast<size_t>(payload.length) + 1, 0);

@@ -84,6 +84,14 @@ auto& logger = GetLogManager(false, true);
 
 char const kChannel[] = "PROTOCOL";
 
+// Every facade operation writes two trace lines; they are only built when
+// the channel takes trace lines, so a reader polled several times a second
+// formats nothing while tracing is off.
+bool TraceEnabled()
+{
+    return logger && logger->IsLevelEnabled(kChannel, 0);
+}
+
 /// Appends text to a record field, keeping room for the terminator; returns
 /// the new length. Allocates nothing, so describing a failure cannot fail.
 template <size_t N>
@@ -219,9 +227,11 @@ ProtocolCommandResult ProtocolFacade::RunCheckedFacadeFunction(std::function<voi
 {
     ProtocolCommandResult const record = RunBody(body);
     try {
-        LogTrace(logger, kChannel,
-                 fmt::format("Returning result from RunCheckedFacadeFunction, HasException: {}, Message: {}",
-                             record.HasException ? "true" : "false", VelCommon::BoundedText(record.Message)));
+        if (TraceEnabled()) {
+            LogTrace(logger, kChannel,
+                     fmt::format("Returning result from RunCheckedFacadeFunction, HasException: {}, Message: {}",
+                                 record.HasException ? "true" : "false", VelCommon::BoundedText(record.Message)));
+        }
     } catch (...) {
         // The outcome is in the record; a lost log line must not replace it.
     }
@@ -333,7 +343,9 @@ std::unique_lock<std::mutex> ProtocolFacade::EnterOperation(char const* name) co
         throw std::runtime_error("ProtocolFacade instance has invalid protocol or transport");
     }
     try {
-        LogTrace(logger, kChannel, std::string("Facade: ") + name);
+        if (TraceEnabled()) {
+            LogTrace(logger, kChannel, std::string("Facade: ") + name);
+        }
     } catch (...) {
         // Only the two frame errors leave an operation; a lost trace line is not one.
     }

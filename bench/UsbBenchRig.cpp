@@ -1,0 +1,66 @@
+#include "UsbBenchRig.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace VelBench {
+
+namespace {
+constexpr uint16_t kVendor = 0x1A2B;
+constexpr uint16_t kProduct = 0x3C4D;
+constexpr char const* kPath = "/dev/hidraw-bench";
+} // namespace
+
+UsbBenchRig::UsbBenchRig()
+    : reader_(std::make_shared<VelTestSupport::SimulatedFeatureReportReader>())
+{
+    HidApiStandIn::AddDevice(
+        HidApiStandIn::Device{kPath, kVendor, kProduct, L"BENCH0001", L"Reader", std::nullopt, reader_});
+    std::memset(&definition_, 0, sizeof(definition_));
+    definition_.DeviceId.VendorId = kVendor;
+    definition_.DeviceId.ProductId = kProduct;
+    std::strncpy(definition_.DeviceId.SerialNumber, "BENCH0001", sizeof(definition_.DeviceId.SerialNumber) - 1);
+    definition_.ProtocolType = VelCommon::ProtocolType::FeatureReport;
+    raw_ = hid_open_path(kPath);
+    if (raw_ == nullptr) {
+        throw std::runtime_error("the stand-in device did not open");
+    }
+}
+
+UsbBenchRig::~UsbBenchRig()
+{
+    hid_close(raw_);
+}
+
+void UsbBenchRig::RawExchange(std::vector<uint8_t> const& request, size_t replyLength)
+{
+    if (hid_send_feature_report(raw_, request.data(), request.size()) < 0) {
+        throw std::runtime_error("raw feature report failed");
+    }
+    replyBuffer_.assign(replyLength + 1, 0);
+    replyBuffer_[0] = request.empty() ? 0 : request[0];
+    if (hid_get_feature_report(raw_, replyBuffer_.data(), replyBuffer_.size()) < 0) {
+        throw std::runtime_error("raw feature report read failed");
+    }
+}
+
+std::vector<std::vector<uint8_t>> UsbBenchRig::SentReports()
+{
+    std::vector<std::vector<uint8_t>> sent;
+    for (HidApiStandIn::Call const& call : HidApiStandIn::CallsOf("hid_send_feature_report")) {
+        sent.push_back(call.data);
+    }
+    return sent;
+}
+
+std::vector<size_t> UsbBenchRig::ReadLengths()
+{
+    std::vector<size_t> lengths;
+    for (HidApiStandIn::Call const& call : HidApiStandIn::CallsOf("hid_get_feature_report")) {
+        lengths.push_back(call.length);
+    }
+    return lengths;
+}
+
+} // namespace VelBench
