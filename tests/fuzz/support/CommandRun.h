@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -28,6 +29,9 @@ void ExpectingLibraryFailures(F&& action)
         (void)e.what();
         (void)e.GetMessage().size();
     } catch (RepliesExhausted const&) {
+    } catch (std::invalid_argument const&) {
+        // The documented refusal of argument combinations a command does not
+        // offer (the harness builds commands from arbitrary arguments).
     }
 }
 

@@ -1,0 +1,47 @@
+// The HWG configuration file reader on arbitrary file content. What it
+// accepts is written back with the HWG writer and must read back the same.
+#include <string>
+#include <vector>
+
+#include "OrvantaException.h"
+#include "common/HwgFileParser.h"
+#include "support/FuzzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    std::string const path = VelFuzz::WriteInputFile("input.hwg", data, size);
+    std::vector<VelCommon::HwgFileParser::ConfigurationPair> pairs;
+    try {
+        pairs = VelCommon::HwgFileParser::ReadConfigurationFromHwgFile(path);
+    } catch (OrvantaException const&) {
+        return 0;
+    }
+    std::vector<VelCommon::ReaderConfiguration> configurations;
+    std::vector<VelCommon::ExtendedConfiguration> extended;
+    for (auto const& pair : pairs) {
+        configurations.push_back(pair.first);
+        extended.push_back(pair.second);
+    }
+    std::string const copy = VelFuzz::ScratchPath("copy.hwg");
+    try {
+        VelCommon::HwgFileParser::WriteConfigurationToHwgFile(configurations, extended, copy,
+                                                              VelCommon::HwgFileWriteOptions{"1.0", "2.0", true});
+    } catch (OrvantaException const&) {
+        return 0;
+    }
+    std::vector<VelCommon::HwgFileParser::ConfigurationPair> again;
+    try {
+        again = VelCommon::HwgFileParser::ReadConfigurationFromHwgFile(copy);
+    } catch (OrvantaException const&) {
+        VelFuzz::Fault("a written HWG file does not read back");
+    }
+    if (again.size() != pairs.size()) {
+        VelFuzz::Fault("a written HWG file reads back a different number of configurations");
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (!(again[i].first == pairs[i].first) || !(again[i].second == pairs[i].second)) {
+            VelFuzz::Fault("a written HWG file reads back different configurations");
+        }
+    }
+    return 0;
+}
