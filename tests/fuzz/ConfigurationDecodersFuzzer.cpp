@@ -22,9 +22,12 @@
 
 namespace {
 
-// Decodes, encodes and decodes again: a value the decoder accepted must
-// survive its own encoding.
-template <class T>
+// Decodes, encodes and decodes again. With `exact`, a value the decoder
+// accepted must survive its own encoding. The extended configuration is
+// decoded by the sizes its header announces, encoded by its records' own
+// sizes and cut to 128 bytes, so an arbitrary image need not come back at
+// all; its encoding is decoded for the sanitizers only.
+template <class T, bool exact = true>
 void RoundTrip(std::vector<uint8_t> const& bytes)
 {
     T value;
@@ -38,9 +41,12 @@ void RoundTrip(std::vector<uint8_t> const& bytes)
     try {
         again = T::FromVector(encoded);
     } catch (OrvantaException const&) {
-        VelFuzz::Fault("an encoding does not decode");
+        if (exact) {
+            VelFuzz::Fault("an encoding does not decode");
+        }
+        return;
     }
-    if (!(again == value)) {
+    if (exact && !(again == value)) {
         VelFuzz::Fault("an encoding decodes to a different value");
     }
 }
@@ -66,7 +72,7 @@ void HostExtendedConfiguration(VelFuzz::FuzzInput& input)
             VelFuzz::Fault("an extended configuration encodes beyond its image");
         }
         (void)(record == record);
-        RoundTrip<VelCommon::ExtendedConfiguration>(image);
+        RoundTrip<VelCommon::ExtendedConfiguration, false>(image);
     } catch (OrvantaException const&) {
     }
 }
@@ -101,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     VelFuzz::FuzzInput input(data, size);
     switch (input.U8() % 12) {
-    case 0: RoundTrip<VelCommon::ExtendedConfiguration>(input.Rest()); break;
+    case 0: RoundTrip<VelCommon::ExtendedConfiguration, false>(input.Rest()); break;
     case 1: RoundTrip<VelCommon::FieldEntry>(input.Rest()); break;
     case 2: RoundTrip<VelCommon::SeparatorEntry>(input.Rest()); break;
     case 3: RoundTrip<VelCommon::FieldSeparatorDataHeader>(input.Rest()); break;

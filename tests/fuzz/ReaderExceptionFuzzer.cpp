@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     Vel::ReaderException const exception(message, record, "ReaderExceptionFuzzer", 1, "LLVMFuzzerTestOneInput");
     (void)std::strlen(exception.what());
     (void)exception.HasProtocolException();
-    if (exception.GetProtocolExceptionType().size() >= sizeof(record.ExceptionType) ||
-        exception.GetProtocolMessage().size() >= sizeof(record.Message) ||
-        exception.GetProtocolFile().size() >= sizeof(record.File) ||
-        exception.GetProtocolFunction().size() >= sizeof(record.Function)) {
+    if (exception.GetProtocolExceptionType().size() > sizeof(record.ExceptionType) ||
+        exception.GetProtocolMessage().size() > sizeof(record.Message) ||
+        exception.GetProtocolFile().size() > sizeof(record.File) ||
+        exception.GetProtocolFunction().size() > sizeof(record.Function)) {
         VelFuzz::Fault("a protocol text was read past its field");
     }
     (void)exception.GetProtocolLine();
@@ -48,9 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     VelFuzz::CheckTerminatedField(result.Message, sizeof(result.Message));
     VelFuzz::CheckTerminatedField(result.File, sizeof(result.File));
     VelFuzz::CheckTerminatedField(result.Function, sizeof(result.Function));
-    VelFuzz::CheckTerminatedField(result.ProtocolExceptionType, sizeof(result.ProtocolExceptionType));
-    VelFuzz::CheckTerminatedField(result.ProtocolMessage, sizeof(result.ProtocolMessage));
-    VelFuzz::CheckTerminatedField(result.ProtocolFile, sizeof(result.ProtocolFile));
-    VelFuzz::CheckTerminatedField(result.ProtocolFunction, sizeof(result.ProtocolFunction));
+    if (exception.HasProtocolException()) {
+        VelFuzz::CheckTerminatedField(result.ProtocolExceptionType, sizeof(result.ProtocolExceptionType));
+        VelFuzz::CheckTerminatedField(result.ProtocolMessage, sizeof(result.ProtocolMessage));
+        VelFuzz::CheckTerminatedField(result.ProtocolFile, sizeof(result.ProtocolFile));
+        VelFuzz::CheckTerminatedField(result.ProtocolFunction, sizeof(result.ProtocolFunction));
+    } else if (result.ProtocolExceptionType[0] != '\0' || result.ProtocolMessage[0] != '\0' ||
+               result.ProtocolFile[0] != '\0' || result.ProtocolFunction[0] != '\0') {
+        // Without a protocol failure block B is emptied by its first bytes.
+        VelFuzz::Fault("block B keeps a text without a protocol failure");
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Plain replay of a fuzz target, built with the project's normal compiler:
 // every file of the folders given on the command line (the target's corpus
-// and regression inputs) goes through LLVMFuzzerTestOneInput once, in name
+// and regression inputs; a file given itself is replayed too) goes through LLVMFuzzerTestOneInput once, in name
 // order. A fault aborts the program (or, under the sanitizer builds, is
 // reported by them), so CTest sees it as a failure.
 #include <algorithm>
@@ -21,6 +21,10 @@ int main(int argc, char** argv)
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
+        if (std::filesystem::is_regular_file(argv[i], error)) {
+            inputs.emplace_back(argv[i]); // one input, to reproduce a failure
+            continue;
+        }
         for (auto const& entry : std::filesystem::directory_iterator(argv[i], error)) {
             if (entry.is_regular_file()) {
                 inputs.push_back(entry.path());

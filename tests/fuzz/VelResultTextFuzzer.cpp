@@ -37,13 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::string const type = input.Text(255);
     std::string const file = input.Text(255);
     std::string const function = input.Text(255);
+    // File and function arrive as C texts: they end at their first zero.
     bool const nullTexts = (input.U8() & 1) != 0;
     int32_t const line = static_cast<int32_t>(input.U32());
     Vel::SetVelResult(&result, (previous & 1) != 0, message, type, nullTexts ? nullptr : file.c_str(),
                       nullTexts ? nullptr : function.c_str(), line);
     VelFuzz::CheckTextField(result.Message, sizeof(result.Message), message);
     VelFuzz::CheckTextField(result.ExceptionType, sizeof(result.ExceptionType), type);
-    VelFuzz::CheckTextField(result.File, sizeof(result.File), nullTexts ? std::string() : file);
-    VelFuzz::CheckTextField(result.Function, sizeof(result.Function), nullTexts ? std::string() : function);
+    VelFuzz::CheckTextField(result.File, sizeof(result.File), nullTexts ? std::string() : std::string(file.c_str()));
+    VelFuzz::CheckTextField(result.Function, sizeof(result.Function),
+                            nullTexts ? std::string() : std::string(function.c_str()));
     return 0;
 }
