@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // Every byte but the flag comes from the input: a fill byte, then the
     // input's bytes from a chosen offset.
     std::vector<uint8_t> raw(sizeof(ProtocolCommandResult), fill);
-    std::memcpy(raw.data() + offset, bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+        std::memcpy(raw.data() + offset, bytes.data(), bytes.size());
+    }
     ProtocolCommandResult record;
     std::memcpy(&record, raw.data(), sizeof(record));
     record.HasException = hasException;

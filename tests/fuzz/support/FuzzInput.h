@@ -38,7 +38,9 @@ public:
         static_assert(std::is_trivially_copyable_v<T>, "records are copied byte for byte");
         T value{};
         std::vector<uint8_t> const bytes = Bytes(sizeof(T));
-        std::memcpy(&value, bytes.data(), bytes.size());
+        if (!bytes.empty()) {
+            std::memcpy(&value, bytes.data(), bytes.size());
+        }
         return value;
     }
 
