@@ -24,6 +24,8 @@ public:
     uint32_t U32();
     /// At most `count` bytes (fewer at the end of the input).
     std::vector<uint8_t> Bytes(size_t count);
+    /// Every byte read so far.
+    std::vector<uint8_t> Consumed() const { return std::vector<uint8_t>(data_, data_ + position_); }
     /// Every byte not read yet.
     std::vector<uint8_t> Rest();
     /// A length byte, then that many bytes (at most `maxLength`).

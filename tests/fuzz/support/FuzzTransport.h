@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ScriptedTransport.h"
@@ -31,9 +32,17 @@ public:
 
     std::vector<uint8_t> receive(VelTransport::TransportPayload& payload) override;
 
+    /// Seed making: while set, every transport made answers its receives
+    /// from `device` instead of the input and appends, to `seed`, the input
+    /// bytes read before the first receive (the command and its arguments)
+    /// and then each reply in the input's own format, so that `seed` replays
+    /// the same exchange. Not for the fuzzer itself; not synchronised.
+    static void RecordSeeds(std::shared_ptr<VelTestSupport::ScriptedDevice> device, std::vector<uint8_t>* seed);
+
 private:
     FuzzInput& input_;
     size_t receives_ = 0;
+    std::vector<uint8_t>* seed_ = nullptr;
 };
 
 } // namespace VelFuzz
