@@ -42,7 +42,7 @@ for source in tests/fuzz/*Fuzzer.cpp; do
   # New inputs go to the first folder (the build tree's working corpus); the
   # committed corpus and regressions are only read.
   if ! "build-fuzz/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts" \
+       -max_len=16384 -print_final_stats=1 -artifact_prefix="$artifacts" \
        "$work" "tests/fuzz/corpus/$name" "tests/fuzz/regressions/$name"; then
     failed+=("$name")
   fi

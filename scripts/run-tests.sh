@@ -2,7 +2,9 @@
 # Builds the library and runs the whole test suite three times: a plain build,
 # one under AddressSanitizer + UndefinedBehaviorSanitizer, and one under
 # ThreadSanitizer (the suite has threaded code: enumeration, serial rigs,
-# concurrent first use). Warnings are errors.
+# concurrent first use), then runs every fuzz target for a short time
+# (scripts/run-fuzz.sh, clang-14). Warnings are errors. Modes: all (default),
+# plain, asan, tsan, fuzz [seconds-per-target].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,9 +25,10 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 only=${1:-all}
 case "$only" in
-  all) run_suite build "" ; run_suite build-asan address ; run_suite build-tsan thread ;;
+  all) run_suite build "" ; run_suite build-asan address ; run_suite build-tsan thread ; ./scripts/run-fuzz.sh ;;
   plain) run_suite build "" ;;
   asan) run_suite build-asan address ;;
   tsan) run_suite build-tsan thread ;;
-  *) echo "usage: $0 [all|plain|asan|tsan]" >&2; exit 2 ;;
+  fuzz) ./scripts/run-fuzz.sh "${2:-20}" ;;
+  *) echo "usage: $0 [all|plain|asan|tsan|fuzz [seconds-per-target]]" >&2; exit 2 ;;
 esac
