@@ -1,5 +1,8 @@
 // The HWG configuration file reader on arbitrary file content. What it
-// accepts is written back with the HWG writer and must read back the same.
+// accepts is written back with the HWG writer and must read back the same,
+// but for the card type and its priority of a single configuration: the
+// format writes those only in files of several configurations, so they read
+// back as zero.
 #include <string>
 #include <vector>
 
@@ -37,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     if (again.size() != pairs.size()) {
         VelFuzz::Fault("a written HWG file reads back a different number of configurations");
+    }
+    if (pairs.size() == 1) {
+        again[0].first.CardType = pairs[0].first.CardType;
+        again[0].first.HighPriorityCardType = pairs[0].first.HighPriorityCardType;
     }
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (!(again[i].first == pairs[i].first) || !(again[i].second == pairs[i].second)) {
