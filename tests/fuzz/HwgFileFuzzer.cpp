@@ -2,13 +2,25 @@
 // accepts is written back with the HWG writer and must read back the same,
 // but for the card type and its priority of a single configuration: the
 // format writes those only in files of several configurations, so they read
-// back as zero.
+// back as zero; and an extended configuration is compared only when its
+// header announces the entry sizes the encoder writes (an image decoded with
+// other sizes is encoded in the standard layout, so it cannot come back).
 #include <string>
 #include <vector>
 
+#include "FieldEntry.h"
 #include "OrvantaException.h"
+#include "SeparatorEntry.h"
 #include "common/HwgFileParser.h"
 #include "support/FuzzFile.h"
+
+namespace {
+bool StandardLayout(VelCommon::ExtendedConfiguration const& extended)
+{
+    return extended.Header.FieldEntrySize == VelCommon::FieldEntry::WireSize &&
+           extended.Header.SeparatorEntrySize == VelCommon::SeparatorEntry::WireSize;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
@@ -46,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         again[0].first.HighPriorityCardType = pairs[0].first.HighPriorityCardType;
     }
     for (size_t i = 0; i < pairs.size(); ++i) {
-        if (!(again[i].first == pairs[i].first) || !(again[i].second == pairs[i].second)) {
+        if (!(again[i].first == pairs[i].first) ||
+            (StandardLayout(pairs[i].second) && !(again[i].second == pairs[i].second))) {
             VelFuzz::Fault("a written HWG file reads back different configurations");
         }
     }
