@@ -127,7 +127,7 @@ void RunChecksAndGetters(C& command)
 
 /// Builds the command (a refused argument ends the run), executes it over
 /// the transport and then runs its checks and getters, also after an
-/// exchange that failed midway.
+/// exchange that failed midway, and once more after `Reset`.
 template <class C, class... Args>
 void RunCommand(FuzzTransport& transport, Args&&... args)
 {
@@ -137,6 +137,10 @@ void RunCommand(FuzzTransport& transport, Args&&... args)
         return;
     }
     ExpectingLibraryFailures([&] { command->Execute(transport); });
+    RunChecksAndGetters(*command);
+    // With its replies dropped, every check and getter must refuse, not read
+    // what is gone.
+    command->Reset();
     RunChecksAndGetters(*command);
 }
 
