@@ -65,6 +65,10 @@
 using namespace VelProtocol;
 using namespace VelFuzz;
 
+// The table relies on finding each class's checks and getters by name.
+static_assert(detail::HasSamResult<GetSamFirmwareVersionWithFeatureReportProtocol>::value, "the getters are found");
+static_assert(detail::HasFelicaSamResult<GetSamFirmwareVersionWithFeatureReportProtocol>::value, "the getters are found");
+
 namespace {
 
 // The upgrade reads its image from a stream: a text from the input, then the

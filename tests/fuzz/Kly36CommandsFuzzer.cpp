@@ -16,6 +16,10 @@
 using namespace VelProtocol;
 using namespace VelFuzz;
 
+// The table relies on finding each class's checks and getters by name.
+static_assert(detail::HasValidateResponse<GetSupportedCardsWithKly36Protocol>::value, "the getters are found");
+static_assert(detail::HasGetResult<GetSupportedCardsWithKly36Protocol>::value, "the getters are found");
+
 namespace {
 
 std::vector<CommandEntry> const& Table()

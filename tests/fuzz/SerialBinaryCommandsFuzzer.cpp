@@ -46,6 +46,11 @@
 using namespace VelProtocol;
 using namespace VelFuzz;
 
+// The table relies on finding each class's checks and getters by name.
+static_assert(detail::HasValidateResponse<GetCardDataWithSerialBinaryProtocol>::value, "the getters are found");
+static_assert(detail::HasGetResult<GetCardDataWithSerialBinaryProtocol>::value, "the getters are found");
+static_assert(detail::HasGetBitCount<GetCardDataWithSerialBinaryProtocol>::value, "the getters are found");
+
 namespace {
 
 std::vector<CommandEntry> const& Table()

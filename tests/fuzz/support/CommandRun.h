@@ -36,22 +36,17 @@ void ExpectingLibraryFailures(F&& action)
 }
 
 namespace detail {
-template <class... T>
-using Void = void;
 
 #define VELFUZZ_DETECT(Name, expression)                                                                         \
     template <class T, class = void>                                                                             \
     struct Name : std::false_type {};                                                                            \
     template <class T>                                                                                           \
-    struct Name<T, Void<decltype(expression)>> : std::true_type {};
+    struct Name<T, std::void_t<decltype(expression)>> : std::true_type {};
 
 VELFUZZ_DETECT(HasValidateResponse, std::declval<T&>().ValidateResponse())
 VELFUZZ_DETECT(HasGetResult, std::declval<T&>().GetResult())
 VELFUZZ_DETECT(HasParseResult, std::declval<T&>().ParseResult())
 VELFUZZ_DETECT(HasGetBitCount, std::declval<T&>().GetBitCount())
-VELFUZZ_DETECT(HasIsNoCardReply, std::declval<T&>().IsNoCardReply())
-VELFUZZ_DETECT(HasExpectedLength, std::declval<T&>().ExpectedLength())
-VELFUZZ_DETECT(HasImageSize, std::declval<T&>().ImageSize())
 VELFUZZ_DETECT(HasFelicaSamResult, std::declval<T&>().GetFelicaSamResult())
 VELFUZZ_DETECT(HasSamResult, std::declval<T&>().GetSamResult(std::declval<VelProtocol::NxpSamFirmwareVersion&>(),
                                                              std::declval<VelProtocol::HidSeSamFirmwareVersion&>()))
@@ -101,15 +96,6 @@ void RunChecksAndGetters(C& command)
     }
     if constexpr (HasGetBitCount<C>::value) {
         ExpectingLibraryFailures([&] { Consume(command.GetBitCount()); });
-    }
-    if constexpr (HasIsNoCardReply<C>::value) {
-        ExpectingLibraryFailures([&] { Consume(command.IsNoCardReply()); });
-    }
-    if constexpr (HasExpectedLength<C>::value) {
-        ExpectingLibraryFailures([&] { Consume(command.ExpectedLength()); });
-    }
-    if constexpr (HasImageSize<C>::value) {
-        ExpectingLibraryFailures([&] { Consume(command.ImageSize()); });
     }
     if constexpr (HasFelicaSamResult<C>::value) {
         ExpectingLibraryFailures([&] { Consume(command.GetFelicaSamResult()); });
