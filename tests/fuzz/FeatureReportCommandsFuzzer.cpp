@@ -71,12 +71,12 @@ static_assert(detail::HasFelicaSamResult<GetSamFirmwareVersionWithFeatureReportP
 
 namespace {
 
-// The upgrade reads its image from a stream: a text from the input, then the
+// The upgrade reads its image from a stream: record bytes from the input, then the
 // bootloader replies.
 void RunFirmwareUpgrade(FuzzInput& input, FuzzTransport& transport)
 {
-    std::vector<uint8_t> const text = input.Bytes(input.U16() % 4096);
-    std::istringstream stream(std::string(text.begin(), text.end()));
+    std::vector<uint8_t> const image = input.Bytes(input.U16() % 4096);
+    std::istringstream stream(std::string(image.begin(), image.end()));
     RunCommand<UpgradeFirmwareWithFeatureReportProtocol>(transport, &stream, NoWaiting());
 }
 

@@ -21,13 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 
 namespace {
 
-std::shared_ptr<VelTestSupport::ScriptedDevice> MakeReader(std::string const& protocol)
+// A small firmware image as the upgrade reads it from a stream: the bytes of
+// two data records and of the end record, one after another.
+std::vector<uint8_t> const kFirmwareBytes = {0x02, 0x00, 0x10, 0x00, 0x11, 0x22, 0xBB, 0x01, 0x00, 0x12,
+                                             0x00, 0x44, 0xA9, 0x00, 0x00, 0x00, 0x01, 0xFF};
+
+std::shared_ptr<VelTestSupport::ScriptedDevice> MakeReader(std::string const& protocol, bool bootloader = false)
 {
     if (protocol == "FeatureReport") {
         auto reader = std::make_shared<VelTestSupport::SimulatedFeatureReportReader>();
-        reader->WithState([](VelTestSupport::SimulatedReaderState& s) {
+        reader->WithState([bootloader](VelTestSupport::SimulatedReaderState& s) {
             s.cardPresent = true;
             s.cardBitCount = 26;
+            s.bootloaderActive = bootloader;
         });
         return reader;
     }
@@ -60,11 +66,22 @@ int main(int argc, char** argv)
     // More command bytes than any table has entries: the table wraps, and
     // duplicates are written once.
     for (int command = 0; command < 64; ++command) {
-        for (uint8_t const pattern : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x00}}) {
+        // Three argument patterns, and for FeatureReport a fourth: a
+        // length-prefixed firmware image for a reader in its bootloader (the
+        // arguments of the upgrade; other commands take it as any bytes).
+        int const styles = protocol == "FeatureReport" ? 4 : 3;
+        for (int style = 0; style < styles; ++style) {
+            uint8_t const pattern = style == 3 ? uint8_t{0} : static_cast<uint8_t>((style + 1) % 3);
             std::vector<uint8_t> input(64, pattern);
             input[0] = static_cast<uint8_t>(command);
+            if (style == 3) {
+                input.resize(3);
+                input[1] = static_cast<uint8_t>(kFirmwareBytes.size());
+                input[2] = 0;
+                input.insert(input.end(), kFirmwareBytes.begin(), kFirmwareBytes.end());
+            }
             std::vector<uint8_t> seed;
-            VelFuzz::FuzzTransport::RecordSeeds(MakeReader(protocol), &seed);
+            VelFuzz::FuzzTransport::RecordSeeds(MakeReader(protocol, style == 3), &seed);
             LLVMFuzzerTestOneInput(input.data(), input.size());
             VelFuzz::FuzzTransport::RecordSeeds(nullptr, nullptr);
             if (seed.empty()) {
@@ -74,7 +91,7 @@ int main(int argc, char** argv)
                 continue;
             }
             char name[64];
-            std::snprintf(name, sizeof(name), "/sim-%02d-%d", command, pattern);
+            std::snprintf(name, sizeof(name), "/sim-%02d-%d", command, style);
             std::ofstream file(folder + name, std::ios::binary);
             file.write(reinterpret_cast<char const*>(seed.data()), static_cast<std::streamsize>(seed.size()));
         }
