@@ -10,8 +10,7 @@ namespace VelProtocol {
 
 SetExtendedConfigurationWithFeatureReportProtocol::SetExtendedConfigurationWithFeatureReportProtocol(
     VelCommon::ExtendedConfiguration const& configuration, VelCommon::HashData const& hashData)
-    : image_(configuration.ToVector()), enhanceSecurityFirmwareState_(hashData.EnhanceSecurityFirmwareState),
-      imageChunks_(configuration.Header.MaxStorageSize)
+    : image_(configuration.ToVector()), imageChunks_(configuration.Header.MaxStorageSize)
 {
     std::copy(std::begin(hashData.FirstHashPart), std::end(hashData.FirstHashPart), firstHashPart_.begin());
     std::copy(std::begin(hashData.SecondHashPart), std::end(hashData.SecondHashPart), secondHashPart_.begin());

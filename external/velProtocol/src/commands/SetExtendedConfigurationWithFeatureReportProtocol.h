@@ -34,7 +34,6 @@ private:
     std::vector<uint8_t> image_;
     std::array<uint8_t, 16> firstHashPart_{};
     std::array<uint8_t, 16> secondHashPart_{};
-    uint8_t enhanceSecurityFirmwareState_ = 0;
     bool sendFirstHashPart_ = false;
     bool sendSecondHashPart_ = false;
     uint8_t imageChunks_ = 0;

@@ -10,10 +10,6 @@
 
 namespace VelProtocol {
 
-namespace {
-char const* const kFile = "GetSupportedCardsVisitor";
-} // namespace
-
 GetSupportedCardsVisitor::GetSupportedCardsVisitor()
 {
 }

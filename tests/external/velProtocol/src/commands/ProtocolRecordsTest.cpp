@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "ProtocolTypes.h"
 #include "commands/ProtocolRecords.h"
@@ -22,7 +23,16 @@ using Records = ::testing::Types<VelProtocol::LuidResponseInformation, VelProtoc
                                  VelProtocol::MifareWriterFileInformation, VelProtocol::CardAnalyzerData,
                                  VelProtocol::BleConfiguration, VelProtocol::CardReadPayload,
                                  InstalledHardwareInformation>;
-TYPED_TEST_SUITE(ProtocolRecordDefaultTest, Records);
+// Named by position, as gtest does by default; given explicitly because the
+// macro without a name generator is a pedantic warning under clang.
+struct RecordsNames {
+    template <class T>
+    static std::string GetName(int index)
+    {
+        return std::to_string(index);
+    }
+};
+TYPED_TEST_SUITE(ProtocolRecordDefaultTest, Records, RecordsNames);
 
 TYPED_TEST(ProtocolRecordDefaultTest, DefaultConstructionZeroesEveryByte)
 {

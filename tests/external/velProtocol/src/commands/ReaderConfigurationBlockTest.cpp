@@ -46,7 +46,16 @@ class ConfigurationBlockCodecTest : public ::testing::Test {};
 
 using Blocks = ::testing::Types<ReaderConfigurationBlock1, ReaderConfigurationBlock2, ReaderConfigurationBlock3,
                                 ReaderConfigurationBlock4, ReaderConfigurationBlock5>;
-TYPED_TEST_SUITE(ConfigurationBlockCodecTest, Blocks);
+// Named by position, as gtest does by default; given explicitly because the
+// macro without a name generator is a pedantic warning under clang.
+struct BlocksNames {
+    template <class T>
+    static std::string GetName(int index)
+    {
+        return std::to_string(index);
+    }
+};
+TYPED_TEST_SUITE(ConfigurationBlockCodecTest, Blocks, BlocksNames);
 
 // Every wire bit belongs to exactly one field, so any 8 bytes survive a
 // decode and encode. The other bytes are held at 00 and at FF so a field that
