@@ -17,10 +17,13 @@
  * otherwise. Pointers that a function does not name as checked must be valid.
  *
  * Threads: any function may be called from any thread, several at once, each
- * with its own VelResult. Calls on one reader run one after the other inside
- * the library (a call waits for the one before it, and for the reader's own
- * credential poll read). A handle must not be closed while another thread is
- * inside a call on it, nor from inside that reader's credential callback.
+ * with its own VelResult. Calls on one reader may overlap: each exchange with
+ * the reader runs alone (it waits for the one before it, and for the reader's
+ * own credential poll read), but a call made of several exchanges (Init, the
+ * configuration writes, the file imports and exports) is not atomic: other
+ * threads' calls on the reader and its poll reads may run between its steps.
+ * A handle must not be closed while another thread is inside a call on it,
+ * nor from inside that reader's credential callback.
  *
  * The records are packed and use the host's byte order. The header compiles
  * as C99 and as C++. */

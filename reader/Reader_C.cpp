@@ -2,7 +2,9 @@
 // (reset of block A, look-up of the handle, the reader operation, copy-out)
 // around one reader operation. The records of the C header mirror the
 // library's own byte for byte; they are converted by copying, never by
-// pointer casts, so neither side's aliasing rules are broken.
+// pointer casts, so neither side's aliasing rules are broken. The one cast,
+// discovery's array, only carries the address to a layer that fills it by a
+// byte copy.
 
 #include "Velmora.h"
 
@@ -763,31 +765,18 @@ VEL_C_API void Vel_DiscoverUsbReaders(VelResult* result, VelReaderDefinition* re
                                               "Vel_DiscoverUsbReaders");
     }
     Vel::ExecuteCppMethod(result, "Vel_DiscoverUsbReaders", [&]() {
-        // The C layer copies into records of its own type; the caller's array
-        // is filled from a local one so that only whole, successful results
-        // reach it.
-        std::vector<VelCommon::ReaderDefinition> local;
-        // An empty array still asks for a copy, not for a discovery.
-        VelCommon::ReaderDefinition none{};
-        VelCommon::ReaderDefinition* target = nullptr;
-        if (readers != nullptr) {
-            local.resize(*readerCount);
-            target = local.empty() ? &none : local.data();
-        }
-        size_t count = *readerCount;
-        ProtocolCommandResult const discovered = VelProtocol::FacadeExports::DiscoverUsbReaders(target, &count);
+        // The caller's array and count go to the C layer as they are: it
+        // compares the count with its cache before it writes anything, and
+        // fills the array by a plain byte copy, so any count the caller passes
+        // costs nothing here and a wrong one is refused there.
+        ProtocolCommandResult const discovered = VelProtocol::FacadeExports::DiscoverUsbReaders(
+            reinterpret_cast<VelCommon::ReaderDefinition*>(readers), readerCount);
         if (discovered.HasException) {
             throw Vel::ReaderException(fmt::format("Failed to discover USB readers: {}",
                                                    std::string(discovered.Message,
                                                                strnlen(discovered.Message, sizeof discovered.Message))),
                                        discovered, Vel::kReaderCFile, 984, "operator()");
         }
-        if (readers != nullptr) {
-            for (std::size_t i = 0; i < std::min(count, local.size()); ++i) {
-                CopyRecordTo(&readers[i], local[i]);
-            }
-        }
-        *readerCount = count;
     });
 }
 

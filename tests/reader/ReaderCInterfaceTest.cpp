@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -703,24 +704,30 @@ TEST(CInterfaceDiscovery, CountThenCopyAndAMismatchWritesBothBlocks)
     EXPECT_EQ(+readers[1].DeviceId.ProductId, ReaderTestRig::kKly36ProductId);
     EXPECT_EQ(+readers[2].DeviceId.VendorId, 0xA5A5) << "written past the count";
 
-    Fill(readers);
-    size_t wrong = 3;
-    r.Reset();
-    Vel_DiscoverUsbReaders(&r, readers, &wrong);
-    EXPECT_EQ(+r.record.HasException, 1);
-    std::string const cText = "Provided readerCount does not match the number of readers. Call DiscoverUsbReaders "
-                              "with readers set to nullptr to get the required buffer size.";
-    EXPECT_EQ(std::string(r.record.Message),
-              "Failed to discover USB readers: " + cText + " [Protocol Exception: " + cText + "]");
-    EXPECT_STREQ(r.record.File, "Reader_C");
-    EXPECT_EQ(LineOf(r.record), 984);
-    EXPECT_STREQ(r.record.Function, "operator()");
-    EXPECT_EQ(+r.record.HasProtocolException, 1);
-    EXPECT_STREQ(r.record.ProtocolExceptionType, "InvalidArgument");
-    EXPECT_EQ(ProtocolLineOf(r.record), 80);
-    EXPECT_STREQ(r.record.ProtocolFunction, "DiscoverUsbReaders");
-    EXPECT_EQ(wrong, 3u);
-    EXPECT_EQ(+readers[0].DeviceId.VendorId, 0xA5A5);
+    // Any count but the cached one is refused by the C layer, however large:
+    // nothing of its size is allocated or written on the way.
+    for (size_t const wrongCount : {size_t{0}, size_t{3}, SIZE_MAX / 2, SIZE_MAX}) {
+        SCOPED_TRACE(wrongCount);
+        Fill(readers);
+        size_t wrong = wrongCount;
+        r.Reset();
+        Vel_DiscoverUsbReaders(&r, readers, &wrong);
+        EXPECT_EQ(+r.record.HasException, 1);
+        std::string const cText = "Provided readerCount does not match the number of readers. Call "
+                                  "DiscoverUsbReaders with readers set to nullptr to get the required buffer size.";
+        EXPECT_EQ(std::string(r.record.Message),
+                  "Failed to discover USB readers: " + cText + " [Protocol Exception: " + cText + "]");
+        EXPECT_STREQ(r.record.ExceptionType, "OrvantaException");
+        EXPECT_STREQ(r.record.File, "Reader_C");
+        EXPECT_EQ(LineOf(r.record), 984);
+        EXPECT_STREQ(r.record.Function, "operator()");
+        EXPECT_EQ(+r.record.HasProtocolException, 1);
+        EXPECT_STREQ(r.record.ProtocolExceptionType, "InvalidArgument");
+        EXPECT_EQ(ProtocolLineOf(r.record), 80);
+        EXPECT_STREQ(r.record.ProtocolFunction, "DiscoverUsbReaders");
+        EXPECT_EQ(wrong, wrongCount);
+        EXPECT_EQ(+readers[0].DeviceId.VendorId, 0xA5A5);
+    }
 }
 
 } // namespace
