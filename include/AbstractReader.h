@@ -123,6 +123,12 @@ protected:
 
     bool IsBeingDestroyed() const { return _isBeingDestroyed.load(); }
 
+    /// Whether the profile grants the capability, checked with the operation
+    /// gate held shared; the missing-profile ReaderException when there is
+    /// none. Logs nothing. Not from inside a capability-checked body (the gate
+    /// is held there already: use GetCapabilityProfile).
+    bool IsProfileCapableOf(ReaderCapability capability) const;
+
     std::unique_ptr<GetCardDataCallbackHandler> _credentialHandler;
     mutable std::mutex _readerMutex;
 

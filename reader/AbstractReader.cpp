@@ -9,6 +9,7 @@
 
 #include "DefaultReaderCapabilityProfile.h"
 #include "ReaderCapabilityProfile.h"
+#include "ReaderCapabilitySet.h"
 #include "ReaderFactory.h"
 #include "common/LogManager.h"
 #include "facade/ProtocolFacade.h"
@@ -485,6 +486,14 @@ void AbstractReader::ExecuteWithCapabilityCheck(char const* operationName,
         }
         return body(*facade);
     });
+}
+
+bool AbstractReader::IsProfileCapableOf(ReaderCapability capability) const
+{
+    std::shared_lock<std::shared_mutex> gate(_operationGate);
+    ReaderCapabilitySet required;
+    required.WithRequiredCapability(capability);
+    return GetCapabilityProfile().IsCapableOf(required);
 }
 
 } // namespace Vel
