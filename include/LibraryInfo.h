@@ -44,7 +44,11 @@ typedef struct VelLibraryInfoRecord {
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define VEL_LIBRARY_INFO_ASSERT(condition, text) _Static_assert(condition, text)
 #else
-#define VEL_LIBRARY_INFO_ASSERT(condition, text)
+/* Before C11 there is no static assertion: a negative array size stops the build. */
+#define VEL_LIBRARY_INFO_JOIN2(a, b) a##b
+#define VEL_LIBRARY_INFO_JOIN(a, b) VEL_LIBRARY_INFO_JOIN2(a, b)
+#define VEL_LIBRARY_INFO_ASSERT(condition, text) \
+    typedef char VEL_LIBRARY_INFO_JOIN(vel_library_info_assert_, __LINE__)[(condition) ? 1 : -1]
 #endif
 
 VEL_LIBRARY_INFO_ASSERT(sizeof(VelLibraryInfoRecord) == 12544, "VelLibraryInfoRecord is 12544 bytes");

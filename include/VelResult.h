@@ -32,8 +32,14 @@ typedef struct VelResult {
 
 #ifdef __cplusplus
 #define VEL_RESULT_STATIC_ASSERT(condition, text) static_assert(condition, text)
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define VEL_RESULT_STATIC_ASSERT(condition, text) _Static_assert(condition, text)
+#else
+/* Before C11 there is no static assertion: a negative array size stops the build. */
+#define VEL_RESULT_JOIN2(a, b) a##b
+#define VEL_RESULT_JOIN(a, b) VEL_RESULT_JOIN2(a, b)
+#define VEL_RESULT_STATIC_ASSERT(condition, text) \
+    typedef char VEL_RESULT_JOIN(vel_result_assert_, __LINE__)[(condition) ? 1 : -1]
 #endif
 
 VEL_RESULT_STATIC_ASSERT(sizeof(VelResult) == 9226, "VelResult is 9226 bytes");
