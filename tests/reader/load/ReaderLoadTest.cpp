@@ -152,6 +152,9 @@ protected:
             Log().counts.clear();
             Log().bySubscriber.clear();
         }
+        // A sanitizer's runtime starts a helper thread of its own with the
+        // first thread the process makes: let that happen before counting.
+        std::thread([] {}).join();
         threadsBefore_ = ThreadCount();
     }
     void TearDown() override
