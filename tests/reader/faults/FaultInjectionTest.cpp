@@ -30,11 +30,17 @@
 // stand-in, in process, and take every phrase of every operation but the BLE
 // transfers, whose failed tries wait out their retries and polls in real time
 // (they take phrases 1, 2, every eighth and the last). The
-// SerialBinary reader is on a pseudo-terminal, where each exchange takes some
-// milliseconds and a reply that never comes costs the transport's whole
-// receive window: it takes every phrase of operations of up to
-// kSerialEveryPhrase phrases and a spread of phrases (first, last and every
-// kSerialStride-th) of longer ones.
+// SerialBinary reader is on a pseudo-terminal through the real serial
+// transport, where every exchange waits out the transport's receive timing
+// (tens of milliseconds) and each disconnect needs a new line and a new Init
+// (about 2 s): it keeps a few end-to-end rows (a one-phrase read and write,
+// the card read, the LUID write with its bare data phrase, a two-step
+// configuration read). The C interface opens its transport from the reader
+// definition, so a scripted serial line cannot stand in here; the SerialBinary
+// commands meet the same faults at the command and visitor level, on the
+// scripted serial device. Longer serial rows would take every phrase up to
+// kSerialEveryPhrase phrases and a spread (first, last, every
+// kSerialStride-th) beyond.
 
 #include <gtest/gtest.h>
 
@@ -138,7 +144,7 @@ public:
         for (auto const& entry : t.phrasesByOperation) {
             phrases += entry.second;
         }
-        std::printf("[ FAULTS   ] fault table: %zu reader operations, %zu phrases, %zu fault kinds: %zu cells run "
+        std::printf("[ FAULTS   ] fault table: %zu (reader, operation) rows, %zu phrases, %zu fault kinds: %zu cells run "
                     "(%zu failed cleanly, %zu excused)\n",
                     t.phrasesByOperation.size(), phrases, kFaults.size(), t.cells, t.failed, t.excused);
     }
@@ -248,11 +254,11 @@ std::vector<Operation> Operations()
         ops.push_back(std::move(op));
         return &ops.back();
     };
-    add("Init", kFr | kKl | kSb, [](VelResult* r, void* h, Outputs&, Inputs const&) { Vel_Init(r, h); })->gathering = true;
-    add("RefreshMetadata", kFr | kKl | kSb,
+    add("Init", kFr | kKl, [](VelResult* r, void* h, Outputs&, Inputs const&) { Vel_Init(r, h); })->gathering = true;
+    add("RefreshMetadata", kFr | kKl,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { Vel_RefreshMetadata(r, h); })
         ->gathering = true;
-    add("GetMetadataStruct", kFr | kKl | kSb,
+    add("GetMetadataStruct", kFr | kKl,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { Vel_GetMetadataStruct(r, h, &o.metadata, true); })
         ->gathering = true;
     add("Beep", kFr | kKl | kSb, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_Beep(r, h, 2, 1); });
@@ -261,12 +267,12 @@ std::vector<Operation> Operations()
     });
     add("GetBeeperVolume", kFr | kSb,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetBeeperVolume(r, h, &o.volume); });
-    add("SetBeeperVolume", kFr | kKl | kSb,
+    add("SetBeeperVolume", kFr | kKl,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetBeeperVolume(r, h, 3); });
-    add("GetReaderConfiguration", kFr | kSb, [](VelResult* r, void* h, Outputs& o, Inputs const&) {
+    add("GetReaderConfiguration", kFr, [](VelResult* r, void* h, Outputs& o, Inputs const&) {
         VelReader_GetReaderConfiguration(r, h, 1, &o.configuration, &o.extended);
     });
-    add("SetReaderConfiguration", kFr | kSb, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
+    add("SetReaderConfiguration", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
         VelReader_SetReaderConfiguration(r, h, 1, &in.configuration, &in.extended, &in.hash);
     });
     add("GetModuleState", kFr,
@@ -274,19 +280,19 @@ std::vector<Operation> Operations()
     add("SetModuleState", kFr, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetModuleState(r, h, 1, 2); });
     add("GetLedConfiguration", kFr | kSb,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetLedConfiguration(r, h, 1, &o.led); });
-    add("SetLedConfiguration", kFr | kSb,
+    add("SetLedConfiguration", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const& in) { VelReader_SetLedConfiguration(r, h, 1, &in.led); });
-    add("EnableKeystroking", kFr | kSb,
+    add("EnableKeystroking", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_EnableKeystroking(r, h, false); });
-    add("GetLuid", kFr | kSb, [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetLuid(r, h, &o.luid); });
+    add("GetLuid", kFr, [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetLuid(r, h, &o.luid); });
     add("SetLuid", kFr | kSb, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetLuid(r, h, 0x1234); });
-    add("WriteUserDefaultsToReader", kFr | kSb,
+    add("WriteUserDefaultsToReader", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_WriteUserDefaultsToReader(r, h); });
-    add("ResetToFactoryDefaults", kFr | kSb,
+    add("ResetToFactoryDefaults", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_ResetReaderConfiguration(r, h, 1); });
-    add("ResetToUserDefaults", kFr | kSb,
+    add("ResetToUserDefaults", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_ResetReaderConfiguration(r, h, 2); });
-    add("GetSupportedCardTypes", kFr | kKl | kSb,
+    add("GetSupportedCardTypes", kFr | kKl,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetSupportedCardTypes(r, h, &o.cardTypes); });
     add("EnableTransparentMode", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_EnableTransparentMode(r, h, true, true); });
@@ -300,10 +306,10 @@ std::vector<Operation> Operations()
     add("WriteSmartCardConfigurationToReader", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
         VelReader_WriteSmartCardConfigurationToReader(r, h, in.iniFile.c_str());
     });
-    add("ReadHwgFileFromReader", kFr | kSb, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
+    add("ReadHwgFileFromReader", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
         VelReader_ReadHwgFileFromReader(r, h, in.hwgOut.c_str(), true);
     })->writes = [](Inputs const& in) { return std::vector<std::string>{in.hwgOut}; };
-    add("WriteHwgFileToReader", kFr | kSb, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
+    add("WriteHwgFileToReader", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
         VelReader_WriteHwgFileToReader(r, h, in.hwgIn.c_str());
     });
     add("ReadBleConfigurationFromReader", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
