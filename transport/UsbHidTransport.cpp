@@ -174,11 +174,16 @@ std::vector<uint8_t> UsbHidTransport::receive(TransportPayload& payload)
     if (IsTransportTraceEnabled()) {
         LogTrace(logger, kChannel, fmt::format("Receive will attempt to read {} bytes", payload.length));
     }
-    // Byte 0 carries the report ID; whatever hidapi reports, the reply is
-    // exactly the asked length, with bytes it did not deliver left 0.
+    // Byte 0 carries the report ID. A report shorter than asked is refused:
+    // padding it would hand the command zeros as if the reader had sent them.
     std::vector<uint8_t> buffer(static_cast<size_t>(payload.length) + 1, 0);
     buffer[0] = reportId_;
-    device_->GetFeatureReport(buffer.data(), buffer.size());
+    int const received = device_->GetFeatureReport(buffer.data(), buffer.size());
+    if (received >= 0 && static_cast<size_t>(received) < buffer.size()) {
+        size_t const delivered = received > 0 ? static_cast<size_t>(received) - 1 : 0;
+        throw TransportException(fmt::format("Short feature report: received {} of {} bytes", delivered, payload.length),
+                                 "UsbHidTransport", 152, "receive");
+    }
     std::vector<uint8_t> result(buffer.begin() + 1, buffer.end());
     if (IsTransportTraceEnabled()) {
         if (payload.secret) {

@@ -44,7 +44,13 @@ SimulatedSerialBinaryReader::SimulatedSerialBinaryReader()
     line_.SetResponder([this](std::vector<uint8_t> const& frame) { return Respond(frame); });
 }
 
-SimulatedSerialBinaryReader::~SimulatedSerialBinaryReader() { line_.Hangup(); }
+SimulatedSerialBinaryReader::~SimulatedSerialBinaryReader()
+{
+    if (hangUpThread_.joinable()) {
+        hangUpThread_.join();
+    }
+    line_.Hangup();
+}
 
 std::string const& SimulatedSerialBinaryReader::PortPath() const { return line_.SlavePath(); }
 
@@ -73,6 +79,24 @@ void SimulatedSerialBinaryReader::SetShapingFor(uint8_t instruction, SerialReply
 {
     std::lock_guard<std::mutex> lock(mutex_);
     shapingByInstruction_[instruction] = shaping;
+}
+
+void SimulatedSerialBinaryReader::ShapeFrame(size_t frameNumber, SerialReplyShaping const& shaping)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    shapingByFrame_[frameNumber] = shaping;
+}
+
+void SimulatedSerialBinaryReader::ClearFrameShaping()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    shapingByFrame_.clear();
+}
+
+bool SimulatedSerialBinaryReader::HungUp() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hungUp_;
 }
 
 std::vector<std::vector<uint8_t>> SimulatedSerialBinaryReader::Frames() const
@@ -433,18 +457,34 @@ std::vector<uint8_t> SimulatedSerialBinaryReader::RespondDirectly(std::vector<ui
     return joined;
 }
 
-PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const
+PtyReply SimulatedSerialBinaryReader::Shape(uint8_t instruction, std::vector<uint8_t> const& reply)
 {
     SerialReplyShaping shaping;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        auto const byFrame = shapingByFrame_.find(frames_.size());
         auto const found = shapingByInstruction_.find(instruction);
-        shaping = found != shapingByInstruction_.end() ? found->second : shaping_;
+        if (byFrame != shapingByFrame_.end()) {
+            shaping = byFrame->second;
+            shapingByFrame_.erase(byFrame);
+        } else {
+            shaping = found != shapingByInstruction_.end() ? found->second : shaping_;
+        }
+        if (shaping.hangUp && !hungUp_) {
+            hungUp_ = true;
+            hangUpThread_ = std::thread([this] { line_.Hangup(); });
+        }
     }
-    if (shaping.silent) {
+    if (shaping.silent || shaping.hangUp) {
         return {};
     }
-    std::vector<uint8_t> const bytes = shaping.bareStatus ? Status(shaping.sw1, shaping.sw2) : reply;
+    std::vector<uint8_t> bytes = shaping.bareStatus ? Status(shaping.sw1, shaping.sw2) : reply;
+    if (shaping.truncate && shaping.truncateTo < bytes.size()) {
+        bytes.resize(shaping.truncateTo);
+    }
+    if (shaping.halve) {
+        bytes.resize(bytes.size() / 2);
+    }
     auto const delay = std::chrono::milliseconds(shaping.delayMs);
     if (shaping.splitAt > 0 && shaping.splitAt < bytes.size()) {
         auto const cut = bytes.begin() + static_cast<std::ptrdiff_t>(shaping.splitAt);

@@ -27,6 +27,16 @@ struct SerialReplyShaping {
     /// Split the reply after this many bytes (0: no split) and pause between the parts.
     size_t splitAt = 0;
     int splitGapMs = 0;
+    /// Send only the first truncateTo bytes of the reply and drop the rest
+    /// (when truncate is set): a reply cut short for good. halve keeps the
+    /// first half (at least one byte less than the whole).
+    bool truncate = false;
+    size_t truncateTo = 0;
+    bool halve = false;
+    /// Answer nothing and hang the line up, as a reader unplugged while it
+    /// handles the frame. The line goes down from a helper thread, since the
+    /// device thread cannot stop itself.
+    bool hangUp = false;
 };
 
 /// One card the card analyzer reports.
@@ -137,6 +147,13 @@ public:
     /// Shapes the replies to one instruction; overrides the general shaping.
     /// The LUID data phrase counts as instruction 0x06.
     void SetShapingFor(uint8_t instruction, SerialReplyShaping const& shaping);
+    /// Shapes the reply to one frame only: the frame that becomes number
+    /// frameNumber (from 1) in Frames(); overrides every other shaping, once.
+    void ShapeFrame(size_t frameNumber, SerialReplyShaping const& shaping);
+    /// Drops the shaping of frames not yet received.
+    void ClearFrameShaping();
+    /// True once a hangUp shaping has taken the line down.
+    bool HungUp() const;
 
     /// Every frame received so far (LUID data phrases included).
     std::vector<std::vector<uint8_t>> Frames() const;
@@ -160,13 +177,16 @@ private:
     /// Takes what the line delivered after a quiet time, cuts it into frames
     /// (keeping an incomplete one for the next delivery) and answers each.
     PtyReply Respond(std::vector<uint8_t> const& bytes);
-    PtyReply Shape(uint8_t instruction, std::vector<uint8_t> const& reply) const;
+    PtyReply Shape(uint8_t instruction, std::vector<uint8_t> const& reply);
 
     mutable std::mutex mutex_;
     SimulatedSerialBinaryState state_;
     SerialReplyShaping shaping_;
     std::map<uint8_t, SerialReplyShaping> shapingByInstruction_;
+    std::map<size_t, SerialReplyShaping> shapingByFrame_;
     std::vector<std::vector<uint8_t>> frames_;
+    bool hungUp_ = false;
+    std::thread hangUpThread_;
     // Framing state, touched only on the device thread.
     std::vector<uint8_t> pending_;
     bool awaitingLuidData_ = false;

@@ -216,9 +216,16 @@ TEST_F(UsbHidTransportTest, ReceiveAsksForOneMoreByteAndReturnsExactlyTheLength)
     payload.reportType = 2; // replies are read as feature reports whatever the type
     EXPECT_EQ(transport.receive(payload), (std::vector<uint8_t>{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
 
-    // hidapi delivering fewer bytes still gives the asked length, the rest zero.
+    // hidapi delivering fewer bytes is a failure, never a reply padded with zeros.
     standin::ShortReplies(kPath, 1, 3);
-    EXPECT_EQ(transport.receive(payload), (std::vector<uint8_t>{0x21, 0x22, 0x23, 0, 0, 0, 0, 0}));
+    try {
+        transport.receive(payload);
+        ADD_FAILURE() << "a short feature report was accepted";
+    } catch (TransportException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Short feature report: received 3 of 8 bytes");
+        EXPECT_EQ(e.GetLine(), 152);
+        EXPECT_EQ(e.GetFunction(), "receive");
+    }
 
     std::vector<standin::Call> const reads = standin::CallsOf("hid_get_feature_report");
     ASSERT_EQ(reads.size(), 2u);

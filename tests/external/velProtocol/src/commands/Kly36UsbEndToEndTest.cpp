@@ -13,6 +13,7 @@
 #include "commands/GetSupportedCardsWithKly36Protocol.h"
 #include "commands/ProtocolException.h"
 #include "hidapi_standin/HidApiStandIn.h"
+#include "transport/TransportException.h"
 #include "transport/UsbHidTransport.h"
 
 namespace {
@@ -109,19 +110,15 @@ TEST_F(Kly36UsbEndToEndTest, SupportedCardsPageOverUsb)
 
 // The transport fills a short read up with zeros, so the reply keeps its 24
 // bytes but loses its carriage return: the check refuses it.
-TEST_F(Kly36UsbEndToEndTest, ShortReadFailsThePartNumberCheck)
+TEST_F(Kly36UsbEndToEndTest, ShortReadFailsThePartNumberRead)
 {
     standin::ShortReplies(kPath, 1, 10);
     VelProtocol::GetPartNumberWithKly36Protocol partNumber;
-    partNumber.Execute(*transport_);
-
-    ASSERT_EQ(partNumber.GetResponsePhrases().at(0).size(), 24u);
     try {
-        partNumber.GetResult();
-        FAIL() << "expected a ProtocolException";
-    } catch (VelProtocol::ProtocolException const& e) {
-        EXPECT_EQ(e.GetMessage(), "Invalid response received");
-        EXPECT_EQ(e.GetLine(), 45);
+        partNumber.Execute(*transport_);
+        FAIL() << "expected a TransportException";
+    } catch (VelTransport::TransportException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Short feature report: received 10 of 24 bytes");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ScriptedTransport.h"
 #include "SimulatedFeatureReportGroups.h"
 #include "SimulatedFeatureReportReader.h"
+#include "transport/TransportException.h"
 #include "commands/BeepWithFeatureReportProtocol.h"
 #include "commands/ConfigureModuleStateWithFeatureReportProtocol.h"
 #include "commands/CopyConfigurationWithFeatureReportProtocol.h"
@@ -611,13 +612,17 @@ TEST_F(SimulatedUsbReader, AReaderThatDoesNotAnswerFailsTheRead)
     EXPECT_THROW(bits.Execute(*transport_), std::runtime_error);
 }
 
-TEST_F(SimulatedUsbReader, AShortReplyIsZeroFilledByTheTransport)
+TEST_F(SimulatedUsbReader, AShortReplyFailsInsteadOfReadingAsZeros)
 {
     reader_->WithState([](SimulatedReaderState& s) { s.uptime = 0x44332211; });
     reader_->AddFault(SimulatedFault::ShortReply({0x89, 0x06}, 2));
     GetSystemUptimeWithFeatureReportProtocol uptime;
-    uptime.Execute(*transport_);
-    EXPECT_EQ(uptime.GetResult(), 0x2211u);
+    try {
+        uptime.Execute(*transport_);
+        FAIL() << "a short reply was read as an uptime";
+    } catch (VelTransport::TransportException const& e) {
+        EXPECT_EQ(e.GetMessage(), "Short feature report: received 2 of 8 bytes");
+    }
 }
 
 } // namespace
