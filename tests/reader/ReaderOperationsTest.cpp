@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <tuple>
+#include <type_traits>
 
 #include "ChildProcess.h"
 #include "ReaderException.h"
@@ -29,6 +30,46 @@ using ReaderOperationsRig::Sim;
 using ReaderOperationsRig::Text;
 
 char const kNoProfile[] = "Reader capability profile not initialized. Call Init() first.";
+
+// Host code holding a const reader may call every operation but the two
+// exports, which gather metadata into the reader.
+template <typename T>
+struct IsConstMember : std::false_type {};
+template <typename R, typename C, typename... A>
+struct IsConstMember<R (C::*)(A...) const> : std::true_type {};
+
+#define EXPECT_CONST_OPERATION(name, isConst)                                                                        \
+    static_assert(IsConstMember<decltype(&Vel::Reader::name)>::value == (isConst), #name " constness")
+EXPECT_CONST_OPERATION(GetCardData, true);
+EXPECT_CONST_OPERATION(Beep, true);
+EXPECT_CONST_OPERATION(GetBeeperVolume, true);
+EXPECT_CONST_OPERATION(SetBeeperVolume, true);
+EXPECT_CONST_OPERATION(AnalyzeCard, true);
+EXPECT_CONST_OPERATION(GetLuid, true);
+EXPECT_CONST_OPERATION(SetLuid, true);
+EXPECT_CONST_OPERATION(GetModuleState, true);
+EXPECT_CONST_OPERATION(SetModuleState, true);
+EXPECT_CONST_OPERATION(GetQueuedCardData, true);
+EXPECT_CONST_OPERATION(EnableKeystroking, true);
+EXPECT_CONST_OPERATION(ResetReaderConfiguration, true);
+EXPECT_CONST_OPERATION(WriteUserDefaultsToReader, true);
+EXPECT_CONST_OPERATION(ConfigureBaudRate, true);
+EXPECT_CONST_OPERATION(GetSupportedCardTypes, true);
+EXPECT_CONST_OPERATION(EnableTransparentMode, true);
+EXPECT_CONST_OPERATION(GetTransparentModeStatus, true);
+EXPECT_CONST_OPERATION(GetReaderConfiguration, true);
+EXPECT_CONST_OPERATION(SetReaderConfiguration, true);
+EXPECT_CONST_OPERATION(GetLedConfiguration, true);
+EXPECT_CONST_OPERATION(SetLedConfiguration, true);
+EXPECT_CONST_OPERATION(WriteSmartCardConfigurationToReader, true);
+EXPECT_CONST_OPERATION(ReadSmartCardConfigurationFromReader, true);
+EXPECT_CONST_OPERATION(WriteHwgFileToReader, true);
+EXPECT_CONST_OPERATION(WriteBleConfigurationToReader, true);
+EXPECT_CONST_OPERATION(OnCredentialPresented, true);
+EXPECT_CONST_OPERATION(UnsubscribeCredentialCallback, true);
+EXPECT_CONST_OPERATION(ReadHwgFileFromReader, false);
+EXPECT_CONST_OPERATION(ReadBleConfigurationFromReader, false);
+#undef EXPECT_CONST_OPERATION
 
 // What an operation meets on a reader of one protocol once initialised.
 enum class Offer {
