@@ -352,6 +352,33 @@ TEST_F(FeatureReportFiles, AFailedHwgReadLeavesNoFileAndAnOldFileUntouched)
     EXPECT_EQ(VelTestSupport::ReadFileBytes(old), "previous\n");
 }
 
+TEST_F(FeatureReportFiles, ExportsNameTheReadersFirmwareAndAnUnknownLibrary)
+{
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) {
+        s.strings[4] = "FW 4.2.1";
+        s.bleSections[0x10] = std::vector<uint8_t>(128, 0x5A);
+    });
+    SetConfigurationCount(1);
+    attached.reader().Init();
+    std::string const checked = directory.File("checked.hwg+");
+    std::string const unchecked = directory.File("unchecked.hwg+");
+    attached.reader().ReadHwgFileFromReader(checked, true);
+    attached.reader().ReadHwgFileFromReader(unchecked, false);
+    for (std::string const& path : {checked, unchecked}) {
+        std::string const text = VelTestSupport::ReadFileBytes(path);
+        EXPECT_NE(text.find("LibraryVersion = Unknown\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("DeviceFirmwareVersion = FW 4.2.1\n"), std::string::npos) << text;
+    }
+    EXPECT_NE(VelTestSupport::ReadFileBytes(checked).find("iEndOfHwgFile"), std::string::npos);
+    EXPECT_EQ(VelTestSupport::ReadFileBytes(unchecked).find("iEndOfHwgFile"), std::string::npos);
+
+    std::string const ble = directory.File("key.blehwg");
+    attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Key, ble);
+    std::string const text = VelTestSupport::ReadFileBytes(ble);
+    EXPECT_NE(text.find(":Library Version: Unknown\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(":Device FW Version: FW 4.2.1\n"), std::string::npos) << text;
+}
+
 TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
 {
     device().WithState([](VelTestSupport::SimulatedReaderState& s) {
