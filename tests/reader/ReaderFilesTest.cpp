@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -664,6 +666,37 @@ TEST_F(FeatureReportFiles, ASmartCardImportWritesEachBlobWithItsWaits)
     EXPECT_EQ(state.writeConfigurationCount, 2u);
     // blob, 500 ms, write, 500 ms, blob, write, 500 ms.
     EXPECT_EQ(attached.ReaderWaits(), (std::vector<int>{500, 500, 500}));
+}
+
+/// A wait that reports what the reader has stored when it comes.
+class ProbeDelay : public VelCommon::TimeDelay {
+public:
+    explicit ProbeDelay(std::function<void(int)> onWait)
+        : onWait_(std::move(onWait))
+    {
+    }
+    void DelayMilliseconds(int ms) override { onWait_(ms); }
+    void DelaySeconds(int s) override { onWait_(s * 1000); }
+
+private:
+    std::function<void(int)> onWait_;
+};
+
+TEST_F(FeatureReportFiles, ASmartCardImportWaitsBetweenItsSteps)
+{
+    attached.reader().Init();
+    std::string const path = directory.File("cards.ini");
+    VelTestSupport::WriteFileBytes(path, IniText({{15, {1, 2, 3, 4}}, {2, {5, 6, 7, 8}}}));
+    // Per wait: its length, the blobs held and the configuration writes done.
+    std::vector<std::array<uint32_t, 3>> seen;
+    attached.reader().SetTimeDelay(std::make_shared<ProbeDelay>([&](int ms) {
+        auto const state = device().GetState();
+        seen.push_back({static_cast<uint32_t>(ms), static_cast<uint32_t>(state.blobs.size()),
+                        state.writeConfigurationCount});
+    }));
+    attached.reader().WriteSmartCardConfigurationToReader(path);
+    // blob, 500 ms, write, 500 ms, blob, write, 500 ms.
+    EXPECT_EQ(seen, (std::vector<std::array<uint32_t, 3>>{{500, 1, 0}, {500, 1, 1}, {500, 2, 2}}));
 }
 
 TEST_F(FeatureReportFiles, ASmartCardImportStopsAtTheFirstFailedBlob)
