@@ -284,6 +284,8 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
     block4.CfgRb3 = 0x21;
     block4.CfgRb4 = 0x22;
     block4.UseFixedLengthFac = 1;
+    block4.UseFixedLengthId = 0;
+    block4.UseIndividualIdAndFacFixedLengths = 1;
     VelProtocol::ReaderConfigurationBlock5 block5{};
     block5.CarrowindCompatibilityCharacter = 'k';
     block5.CarrowindCharacterCount = 3;
@@ -298,7 +300,15 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
     std::vector<VelCommon::ReaderConfiguration> flats;
     for (int i = 0; i < 4; ++i) {
         flats.push_back(Sample(i));
-        flats.back().SetCfgRb3(0x55).SetCfgRb4(0x56).SetUseFixedLengthFac(false);
+        flats.back()
+            .SetCfgRb3(0x55)
+            .SetCfgRb4(0x56)
+            .SetUseFixedLengthFac(false)
+            .SetUseFixedLengthId(true)
+            .SetUseIndividualIdAndFacFixedLengths(false)
+            .SetDisableCardConfiguration(false)
+            .SetCarrowindCompatibilityCharacter('z')
+            .SetCarrowindCharacterCount(1);
     }
     attached.reader().WriteHwgFileToReader(WriteHwg(flats, "four.hwg+"));
     auto const state = device().GetState();
@@ -309,6 +319,8 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
         EXPECT_EQ(stored4.CfgRb3, 0x21);
         EXPECT_EQ(stored4.CfgRb4, 0x22);
         EXPECT_EQ(stored4.UseFixedLengthFac, 1);
+        EXPECT_EQ(stored4.UseFixedLengthId, 0);
+        EXPECT_EQ(stored4.UseIndividualIdAndFacFixedLengths, 1);
         EXPECT_EQ(stored5.CarrowindCompatibilityCharacter, 'k');
         EXPECT_EQ(stored5.CarrowindCharacterCount, 3);
         EXPECT_EQ(stored5.DisableCardConfiguration, 1);
