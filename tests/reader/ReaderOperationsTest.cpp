@@ -31,45 +31,44 @@ using ReaderOperationsRig::Text;
 
 char const kNoProfile[] = "Reader capability profile not initialized. Call Init() first.";
 
-// Host code holding a const reader may call every operation but the two
-// exports, which gather metadata into the reader.
+// A host holding a const reader may call every operation but the two exports.
 template <typename T>
 struct IsConstMember : std::false_type {};
 template <typename R, typename C, typename... A>
 struct IsConstMember<R (C::*)(A...) const> : std::true_type {};
 
-#define EXPECT_CONST_OPERATION(name, isConst)                                                                        \
+#define ASSERT_OPERATION_CONSTNESS(name, isConst)                                                                    \
     static_assert(IsConstMember<decltype(&Vel::Reader::name)>::value == (isConst), #name " constness")
-EXPECT_CONST_OPERATION(GetCardData, true);
-EXPECT_CONST_OPERATION(Beep, true);
-EXPECT_CONST_OPERATION(GetBeeperVolume, true);
-EXPECT_CONST_OPERATION(SetBeeperVolume, true);
-EXPECT_CONST_OPERATION(AnalyzeCard, true);
-EXPECT_CONST_OPERATION(GetLuid, true);
-EXPECT_CONST_OPERATION(SetLuid, true);
-EXPECT_CONST_OPERATION(GetModuleState, true);
-EXPECT_CONST_OPERATION(SetModuleState, true);
-EXPECT_CONST_OPERATION(GetQueuedCardData, true);
-EXPECT_CONST_OPERATION(EnableKeystroking, true);
-EXPECT_CONST_OPERATION(ResetReaderConfiguration, true);
-EXPECT_CONST_OPERATION(WriteUserDefaultsToReader, true);
-EXPECT_CONST_OPERATION(ConfigureBaudRate, true);
-EXPECT_CONST_OPERATION(GetSupportedCardTypes, true);
-EXPECT_CONST_OPERATION(EnableTransparentMode, true);
-EXPECT_CONST_OPERATION(GetTransparentModeStatus, true);
-EXPECT_CONST_OPERATION(GetReaderConfiguration, true);
-EXPECT_CONST_OPERATION(SetReaderConfiguration, true);
-EXPECT_CONST_OPERATION(GetLedConfiguration, true);
-EXPECT_CONST_OPERATION(SetLedConfiguration, true);
-EXPECT_CONST_OPERATION(WriteSmartCardConfigurationToReader, true);
-EXPECT_CONST_OPERATION(ReadSmartCardConfigurationFromReader, true);
-EXPECT_CONST_OPERATION(WriteHwgFileToReader, true);
-EXPECT_CONST_OPERATION(WriteBleConfigurationToReader, true);
-EXPECT_CONST_OPERATION(OnCredentialPresented, true);
-EXPECT_CONST_OPERATION(UnsubscribeCredentialCallback, true);
-EXPECT_CONST_OPERATION(ReadHwgFileFromReader, false);
-EXPECT_CONST_OPERATION(ReadBleConfigurationFromReader, false);
-#undef EXPECT_CONST_OPERATION
+ASSERT_OPERATION_CONSTNESS(GetCardData, true);
+ASSERT_OPERATION_CONSTNESS(Beep, true);
+ASSERT_OPERATION_CONSTNESS(GetBeeperVolume, true);
+ASSERT_OPERATION_CONSTNESS(SetBeeperVolume, true);
+ASSERT_OPERATION_CONSTNESS(AnalyzeCard, true);
+ASSERT_OPERATION_CONSTNESS(GetLuid, true);
+ASSERT_OPERATION_CONSTNESS(SetLuid, true);
+ASSERT_OPERATION_CONSTNESS(GetModuleState, true);
+ASSERT_OPERATION_CONSTNESS(SetModuleState, true);
+ASSERT_OPERATION_CONSTNESS(GetQueuedCardData, true);
+ASSERT_OPERATION_CONSTNESS(EnableKeystroking, true);
+ASSERT_OPERATION_CONSTNESS(ResetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(WriteUserDefaultsToReader, true);
+ASSERT_OPERATION_CONSTNESS(ConfigureBaudRate, true);
+ASSERT_OPERATION_CONSTNESS(GetSupportedCardTypes, true);
+ASSERT_OPERATION_CONSTNESS(EnableTransparentMode, true);
+ASSERT_OPERATION_CONSTNESS(GetTransparentModeStatus, true);
+ASSERT_OPERATION_CONSTNESS(GetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(SetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(GetLedConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(SetLedConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(WriteSmartCardConfigurationToReader, true);
+ASSERT_OPERATION_CONSTNESS(ReadSmartCardConfigurationFromReader, true);
+ASSERT_OPERATION_CONSTNESS(WriteHwgFileToReader, true);
+ASSERT_OPERATION_CONSTNESS(WriteBleConfigurationToReader, true);
+ASSERT_OPERATION_CONSTNESS(OnCredentialPresented, true);
+ASSERT_OPERATION_CONSTNESS(UnsubscribeCredentialCallback, true);
+ASSERT_OPERATION_CONSTNESS(ReadHwgFileFromReader, false);
+ASSERT_OPERATION_CONSTNESS(ReadBleConfigurationFromReader, false);
+#undef ASSERT_OPERATION_CONSTNESS
 
 // What an operation meets on a reader of one protocol once initialised.
 enum class Offer {
