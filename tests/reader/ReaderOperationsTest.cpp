@@ -2,7 +2,10 @@
 // frame around each (before Init, refused capabilities, failed replies), the
 // exchanges of the multi-step operations and credential subscriptions.
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +17,9 @@
 #include <tuple>
 #include <type_traits>
 
+#include "CapabilityRule.h"
 #include "ChildProcess.h"
+#include "ReaderCapabilityProfile.h"
 #include "ReaderException.h"
 #include "ReaderOperationsRig.h"
 #include "reader/ReaderConfigurationConversion.h"
@@ -326,6 +331,101 @@ TEST_P(OperationTable, AHealthyReaderRunsWhatItOffers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+
+// ---- Required capabilities -------------------------------------------------------------------
+
+/// What each operation of the table requires, in the order its refusal names them.
+std::vector<Vel::ReaderCapability> RequiredBy(std::string const& name)
+{
+    static std::map<std::string, std::vector<Vel::ReaderCapability>> const required = {
+        {"Beep", {Vel::READER_CAPABILITY_BEEPER}},
+        {"GetCardData", {}},
+        {"GetBeeperVolume", {Vel::READER_CAPABILITY_BEEPER}},
+        {"SetBeeperVolume", {Vel::READER_CAPABILITY_BEEPER}},
+        {"AnalyzeCard", {Vel::READER_CAPABILITY_CARD_ANALYZER}},
+        {"GetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"SetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"GetLedConfiguration", {Vel::READER_CAPABILITY_LED_CONFIGURATION}},
+        {"SetLedConfiguration", {Vel::READER_CAPABILITY_LED_CONFIGURATION}},
+        {"GetLuid", {Vel::READER_CAPABILITY_LUID}},
+        {"SetLuid", {Vel::READER_CAPABILITY_LUID}},
+        {"GetModuleState", {Vel::READER_CAPABILITY_MODULE_CONTROL}},
+        {"SetModuleState", {Vel::READER_CAPABILITY_MODULE_CONTROL}},
+        {"GetQueuedCardData", {Vel::READER_CAPABILITY_QUEUED_CARD_DATA}},
+        {"EnableKeystroking", {Vel::READER_CAPABILITY_KEYSTROKING}},
+        {"ReadSmartCardConfigurationFromReader", {Vel::READER_CAPABILITY_SMART_CARD}},
+        {"ReadHwgFileFromReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"ResetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"WriteUserDefaultsToReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"ReadBleConfigurationFromReader", {Vel::READER_CAPABILITY_BLUETOOTH}},
+        {"GetSupportedCardTypes", {}},
+        {"EnableTransparentMode", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
+        {"GetTransparentModeStatus", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
+    };
+    return required.at(name);
+}
+
+void PrintTo(OperationCase const& c, std::ostream* os) { *os << c.name; }
+
+class RequiredCapabilities : public ::testing::TestWithParam<OperationCase> {};
+
+/// Leaves the profile granting exactly the given capabilities.
+void GrantOnly(Vel::ReaderCapabilityProfile& profile, std::vector<Vel::ReaderCapability> const& granted)
+{
+    static ReaderMetadataStruct const unused{};
+    for (int value = Vel::READER_CAPABILITY_BEEPER; value <= Vel::READER_CAPABILITY_CONFIGURABLE; ++value) {
+        auto const capability = static_cast<Vel::ReaderCapability>(value);
+        bool const grant = std::find(granted.begin(), granted.end(), capability) != granted.end();
+        // The base rule grants always.
+        profile.RegisterRule(capability, grant ? std::make_unique<Vel::CapabilityRule>(unused) : nullptr);
+    }
+}
+
+TEST_P(RequiredCapabilities, AreExactlyTheOperationsOwn)
+{
+    OperationCase const& c = GetParam();
+    std::vector<Vel::ReaderCapability> const required = RequiredBy(c.name);
+    Attached attached(Sim::FeatureReport);
+    PrepareReader(attached);
+    attached.reader().Init();
+    VelTestSupport::TempDirectory directory;
+    Vel::ReaderCapabilityProfile& profile = attached.reader().GetCapabilityProfile();
+
+    // Its own capabilities and nothing else: whatever happens then, the
+    // capability check lets it through.
+    GrantOnly(profile, required);
+    try {
+        c.run(attached.reader(), directory);
+    } catch (Vel::ReaderException const& e) {
+        EXPECT_EQ(e.GetMessage().find("requires capabilities"), std::string::npos) << e.GetMessage();
+    }
+
+    // Every other capability: refused, naming exactly its own, nothing sent.
+    std::vector<Vel::ReaderCapability> others;
+    for (int value = Vel::READER_CAPABILITY_BEEPER; value <= Vel::READER_CAPABILITY_CONFIGURABLE; ++value) {
+        auto const capability = static_cast<Vel::ReaderCapability>(value);
+        if (std::find(required.begin(), required.end(), capability) == required.end()) {
+            others.push_back(capability);
+        }
+    }
+    GrantOnly(profile, others);
+    Requests sent;
+    try {
+        sent = attached.Segment([&] { c.run(attached.reader(), directory); });
+        EXPECT_TRUE(required.empty()) << "ran without " << Vel::JoinReaderCapabilityNames(required);
+    } catch (Vel::ReaderException const& e) {
+        ASSERT_FALSE(required.empty()) << e.GetMessage();
+        EXPECT_EQ(e.GetMessage(), std::string("Operation '") + c.name +
+                                      "' requires capabilities that this reader does not support: " +
+                                      Vel::JoinReaderCapabilityNames(required));
+        EXPECT_TRUE(sent.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, RequiredCapabilities, ::testing::ValuesIn(Operations()),
+                         [](::testing::TestParamInfo<OperationCase> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 /// The operations a reader runs, for the failures of its replies.
 class OfferedOperationTable : public OperationTable {};
