@@ -25,6 +25,8 @@
 #include "reader/ReaderConfigurationConversion.h"
 #include "TestFiles.h"
 #include "VelResult.h"
+#include "common/BleHwgFileParser.h"
+#include "common/HwgFileParser.h"
 
 namespace {
 
@@ -361,8 +363,54 @@ std::vector<Vel::ReaderCapability> RequiredBy(std::string const& name)
         {"GetSupportedCardTypes", {}},
         {"EnableTransparentMode", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
         {"GetTransparentModeStatus", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
+        {"ConfigureBaudRate", {Vel::READER_CAPABILITY_BAUD_RATE}},
+        {"WriteSmartCardConfigurationToReader", {Vel::READER_CAPABILITY_SMART_CARD}},
+        {"WriteHwgFileToReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"WriteBleConfigurationToReader", {Vel::READER_CAPABILITY_BLUETOOTH}},
     };
     return required.at(name);
+}
+
+/// The table's operations and those that need a file to start from, written
+/// here without the reader so that only the operation itself is checked.
+std::vector<OperationCase> OperationsWithImports()
+{
+    using Dir = VelTestSupport::TempDirectory;
+    std::vector<OperationCase> all = Operations();
+    all.push_back({"ConfigureBaudRate",
+                   [](OpsReader& r, Dir const&) { r.ConfigureBaudRate(VelCommon::SerialPortBaudRate::Baud9600); }, O,
+                   O, O});
+    all.push_back({"WriteSmartCardConfigurationToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       std::string const path = d.File("empty.ini");
+                       VelTestSupport::WriteFileBytes(path, "[EOF]\niEndOfIniFile=" + VelCommon::CalculateCrc32Hex({}));
+                       r.WriteSmartCardConfigurationToReader(path);
+                   },
+                   O, O, O});
+    all.push_back({"WriteHwgFileToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       VelCommon::ReaderConfiguration flat{};
+                       flat.DisableKeystroking = 1;
+                       size_t const count = r.MetadataSnapshot().ConfigurationCount;
+                       std::string const path = d.File("in.hwg+");
+                       VelCommon::HwgFileParser::WriteConfigurationToHwgFile(
+                           std::vector<VelCommon::ReaderConfiguration>(count, flat),
+                           std::vector<VelCommon::ExtendedConfiguration>(count), path, {"1", "1", false});
+                       r.WriteHwgFileToReader(path);
+                   },
+                   O, O, O});
+    all.push_back({"WriteBleConfigurationToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       VelCommon::ReaderBleConfiguration configuration{};
+                       configuration.SetBleDataType(VelCommon::BleDataType::Key)
+                           .SetBleData(std::vector<uint8_t>(128, 0x11));
+                       std::string const path = d.File("in.blehwg");
+                       VelCommon::BleHwgFileParser::WriteBleConfigurationToBleHwgFile(configuration, path, {"1", "1"},
+                                                                                      true);
+                       r.WriteBleConfigurationToReader(VelCommon::BleDataType::Key, path);
+                   },
+                   O, O, O});
+    return all;
 }
 
 void PrintTo(OperationCase const& c, std::ostream* os) { *os << c.name; }
@@ -422,7 +470,7 @@ TEST_P(RequiredCapabilities, AreExactlyTheOperationsOwn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, RequiredCapabilities, ::testing::ValuesIn(Operations()),
+INSTANTIATE_TEST_SUITE_P(Reader, RequiredCapabilities, ::testing::ValuesIn(OperationsWithImports()),
                          [](::testing::TestParamInfo<OperationCase> const& info) {
                              return std::string(info.param.name);
                          });
