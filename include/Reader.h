@@ -121,9 +121,10 @@ public:
     /// applies to every later poll read. Polling starts now when the reader is
     /// initialised, else with Init. Throws std::runtime_error when the reader
     /// is being destroyed or has no facade; the subscription stays.
-    uint32_t OnCredentialPresented(std::function<void(CardData&)> callback, VelProtocol::GetCardDataSizeParameters size);
+    uint32_t OnCredentialPresented(std::function<void(CardData&)> callback,
+                                   VelProtocol::GetCardDataSizeParameters size) const;
     /// Removes the subscription and stops polling after the last one.
-    void UnsubscribeCredentialCallback(uint32_t id);
+    void UnsubscribeCredentialCallback(uint32_t id) const;
 
 protected:
     /// Replaces the waits of the smart-card import (tests record them); null

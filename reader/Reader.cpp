@@ -643,7 +643,7 @@ void Reader::WriteBleConfigurationToReader(VelCommon::BleDataType type, std::str
 // ---- Credential subscriptions ------------------------------------------------------------
 
 uint32_t Reader::OnCredentialPresented(std::function<void(CardData&)> callback,
-                                       VelProtocol::GetCardDataSizeParameters size)
+                                       VelProtocol::GetCardDataSizeParameters size) const
 {
     uint32_t const id = _credentialHandler->Subscribe(std::move(callback));
     _credentialHandler->SetCardDataSizeParameters(size);
@@ -667,6 +667,6 @@ uint32_t Reader::OnCredentialPresented(std::function<void(CardData&)> callback,
     return id;
 }
 
-void Reader::UnsubscribeCredentialCallback(uint32_t id) { _credentialHandler->UnsubscribeAndStopIfLast(id); }
+void Reader::UnsubscribeCredentialCallback(uint32_t id) const { _credentialHandler->UnsubscribeAndStopIfLast(id); }
 
 } // namespace Vel

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +284,8 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
     block4.CfgRb3 = 0x21;
     block4.CfgRb4 = 0x22;
     block4.UseFixedLengthFac = 1;
+    block4.UseFixedLengthId = 0;
+    block4.UseIndividualIdAndFacFixedLengths = 1;
     VelProtocol::ReaderConfigurationBlock5 block5{};
     block5.CarrowindCompatibilityCharacter = 'k';
     block5.CarrowindCharacterCount = 3;
@@ -296,7 +300,15 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
     std::vector<VelCommon::ReaderConfiguration> flats;
     for (int i = 0; i < 4; ++i) {
         flats.push_back(Sample(i));
-        flats.back().SetCfgRb3(0x55).SetCfgRb4(0x56).SetUseFixedLengthFac(false);
+        flats.back()
+            .SetCfgRb3(0x55)
+            .SetCfgRb4(0x56)
+            .SetUseFixedLengthFac(false)
+            .SetUseFixedLengthId(true)
+            .SetUseIndividualIdAndFacFixedLengths(false)
+            .SetDisableCardConfiguration(false)
+            .SetCarrowindCompatibilityCharacter('z')
+            .SetCarrowindCharacterCount(1);
     }
     attached.reader().WriteHwgFileToReader(WriteHwg(flats, "four.hwg+"));
     auto const state = device().GetState();
@@ -307,6 +319,8 @@ TEST_F(FeatureReportFiles, TheReadersOwnSettingsStayOverAnHwgImport)
         EXPECT_EQ(stored4.CfgRb3, 0x21);
         EXPECT_EQ(stored4.CfgRb4, 0x22);
         EXPECT_EQ(stored4.UseFixedLengthFac, 1);
+        EXPECT_EQ(stored4.UseFixedLengthId, 0);
+        EXPECT_EQ(stored4.UseIndividualIdAndFacFixedLengths, 1);
         EXPECT_EQ(stored5.CarrowindCompatibilityCharacter, 'k');
         EXPECT_EQ(stored5.CarrowindCharacterCount, 3);
         EXPECT_EQ(stored5.DisableCardConfiguration, 1);
@@ -350,6 +364,33 @@ TEST_F(FeatureReportFiles, AFailedHwgReadLeavesNoFileAndAnOldFileUntouched)
     VelTestSupport::WriteFileBytes(old, "previous\n");
     EXPECT_THROW(attached.reader().ReadHwgFileFromReader(old, true), Vel::ReaderException);
     EXPECT_EQ(VelTestSupport::ReadFileBytes(old), "previous\n");
+}
+
+TEST_F(FeatureReportFiles, ExportsNameTheReadersFirmwareAndAnUnknownLibrary)
+{
+    device().WithState([](VelTestSupport::SimulatedReaderState& s) {
+        s.strings[4] = "FW 4.2.1";
+        s.bleSections[0x10] = std::vector<uint8_t>(128, 0x5A);
+    });
+    SetConfigurationCount(1);
+    attached.reader().Init();
+    std::string const checked = directory.File("checked.hwg+");
+    std::string const unchecked = directory.File("unchecked.hwg+");
+    attached.reader().ReadHwgFileFromReader(checked, true);
+    attached.reader().ReadHwgFileFromReader(unchecked, false);
+    for (std::string const& path : {checked, unchecked}) {
+        std::string const text = VelTestSupport::ReadFileBytes(path);
+        EXPECT_NE(text.find("LibraryVersion = Unknown\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("DeviceFirmwareVersion = FW 4.2.1\n"), std::string::npos) << text;
+    }
+    EXPECT_NE(VelTestSupport::ReadFileBytes(checked).find("iEndOfHwgFile"), std::string::npos);
+    EXPECT_EQ(VelTestSupport::ReadFileBytes(unchecked).find("iEndOfHwgFile"), std::string::npos);
+
+    std::string const ble = directory.File("key.blehwg");
+    attached.reader().ReadBleConfigurationFromReader(VelCommon::BleDataType::Key, ble);
+    std::string const text = VelTestSupport::ReadFileBytes(ble);
+    EXPECT_NE(text.find(":Library Version: Unknown\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(":Device FW Version: FW 4.2.1\n"), std::string::npos) << text;
 }
 
 TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
@@ -637,6 +678,37 @@ TEST_F(FeatureReportFiles, ASmartCardImportWritesEachBlobWithItsWaits)
     EXPECT_EQ(state.writeConfigurationCount, 2u);
     // blob, 500 ms, write, 500 ms, blob, write, 500 ms.
     EXPECT_EQ(attached.ReaderWaits(), (std::vector<int>{500, 500, 500}));
+}
+
+/// A wait that reports what the reader has stored when it comes.
+class ProbeDelay : public VelCommon::TimeDelay {
+public:
+    explicit ProbeDelay(std::function<void(int)> onWait)
+        : onWait_(std::move(onWait))
+    {
+    }
+    void DelayMilliseconds(int ms) override { onWait_(ms); }
+    void DelaySeconds(int s) override { onWait_(s * 1000); }
+
+private:
+    std::function<void(int)> onWait_;
+};
+
+TEST_F(FeatureReportFiles, ASmartCardImportWaitsBetweenItsSteps)
+{
+    attached.reader().Init();
+    std::string const path = directory.File("cards.ini");
+    VelTestSupport::WriteFileBytes(path, IniText({{15, {1, 2, 3, 4}}, {2, {5, 6, 7, 8}}}));
+    // Per wait: its length, the blobs held and the configuration writes done.
+    std::vector<std::array<uint32_t, 3>> seen;
+    attached.reader().SetTimeDelay(std::make_shared<ProbeDelay>([&](int ms) {
+        auto const state = device().GetState();
+        seen.push_back({static_cast<uint32_t>(ms), static_cast<uint32_t>(state.blobs.size()),
+                        state.writeConfigurationCount});
+    }));
+    attached.reader().WriteSmartCardConfigurationToReader(path);
+    // blob, 500 ms, write, 500 ms, blob, write, 500 ms.
+    EXPECT_EQ(seen, (std::vector<std::array<uint32_t, 3>>{{500, 1, 0}, {500, 1, 1}, {500, 2, 2}}));
 }
 
 TEST_F(FeatureReportFiles, ASmartCardImportStopsAtTheFirstFailedBlob)

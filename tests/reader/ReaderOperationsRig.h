@@ -47,6 +47,7 @@ class OpsReader : public ReaderTestRig::ProbeReader {
 public:
     using ReaderTestRig::ProbeReader::ProbeReader;
     using Vel::Reader::SetTimeDelay;
+    using Vel::AbstractReader::GetCapabilityProfile;
 };
 
 /// A simulated reader of one protocol, its facade and a reader on it; the

@@ -2,7 +2,10 @@
 // frame around each (before Init, refused capabilities, failed replies), the
 // exchanges of the multi-step operations and credential subscriptions.
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,13 +15,18 @@
 #include <condition_variable>
 #include <mutex>
 #include <tuple>
+#include <type_traits>
 
+#include "CapabilityRule.h"
 #include "ChildProcess.h"
+#include "ReaderCapabilityProfile.h"
 #include "ReaderException.h"
 #include "ReaderOperationsRig.h"
 #include "reader/ReaderConfigurationConversion.h"
 #include "TestFiles.h"
 #include "VelResult.h"
+#include "common/BleHwgFileParser.h"
+#include "common/HwgFileParser.h"
 
 namespace {
 
@@ -29,6 +37,45 @@ using ReaderOperationsRig::Sim;
 using ReaderOperationsRig::Text;
 
 char const kNoProfile[] = "Reader capability profile not initialized. Call Init() first.";
+
+// A host holding a const reader may call every operation but the two exports.
+template <typename T>
+struct IsConstMember : std::false_type {};
+template <typename R, typename C, typename... A>
+struct IsConstMember<R (C::*)(A...) const> : std::true_type {};
+
+#define ASSERT_OPERATION_CONSTNESS(name, isConst)                                                                    \
+    static_assert(IsConstMember<decltype(&Vel::Reader::name)>::value == (isConst), #name " constness")
+ASSERT_OPERATION_CONSTNESS(GetCardData, true);
+ASSERT_OPERATION_CONSTNESS(Beep, true);
+ASSERT_OPERATION_CONSTNESS(GetBeeperVolume, true);
+ASSERT_OPERATION_CONSTNESS(SetBeeperVolume, true);
+ASSERT_OPERATION_CONSTNESS(AnalyzeCard, true);
+ASSERT_OPERATION_CONSTNESS(GetLuid, true);
+ASSERT_OPERATION_CONSTNESS(SetLuid, true);
+ASSERT_OPERATION_CONSTNESS(GetModuleState, true);
+ASSERT_OPERATION_CONSTNESS(SetModuleState, true);
+ASSERT_OPERATION_CONSTNESS(GetQueuedCardData, true);
+ASSERT_OPERATION_CONSTNESS(EnableKeystroking, true);
+ASSERT_OPERATION_CONSTNESS(ResetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(WriteUserDefaultsToReader, true);
+ASSERT_OPERATION_CONSTNESS(ConfigureBaudRate, true);
+ASSERT_OPERATION_CONSTNESS(GetSupportedCardTypes, true);
+ASSERT_OPERATION_CONSTNESS(EnableTransparentMode, true);
+ASSERT_OPERATION_CONSTNESS(GetTransparentModeStatus, true);
+ASSERT_OPERATION_CONSTNESS(GetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(SetReaderConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(GetLedConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(SetLedConfiguration, true);
+ASSERT_OPERATION_CONSTNESS(WriteSmartCardConfigurationToReader, true);
+ASSERT_OPERATION_CONSTNESS(ReadSmartCardConfigurationFromReader, true);
+ASSERT_OPERATION_CONSTNESS(WriteHwgFileToReader, true);
+ASSERT_OPERATION_CONSTNESS(WriteBleConfigurationToReader, true);
+ASSERT_OPERATION_CONSTNESS(OnCredentialPresented, true);
+ASSERT_OPERATION_CONSTNESS(UnsubscribeCredentialCallback, true);
+ASSERT_OPERATION_CONSTNESS(ReadHwgFileFromReader, false);
+ASSERT_OPERATION_CONSTNESS(ReadBleConfigurationFromReader, false);
+#undef ASSERT_OPERATION_CONSTNESS
 
 // What an operation meets on a reader of one protocol once initialised.
 enum class Offer {
@@ -286,6 +333,147 @@ TEST_P(OperationTable, AHealthyReaderRunsWhatItOffers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, OperationTable, ::testing::ValuesIn(OperationsOnReaders()), NameOf);
+
+// ---- Required capabilities -------------------------------------------------------------------
+
+/// What each operation of the table requires, in the order its refusal names them.
+std::vector<Vel::ReaderCapability> RequiredBy(std::string const& name)
+{
+    static std::map<std::string, std::vector<Vel::ReaderCapability>> const required = {
+        {"Beep", {Vel::READER_CAPABILITY_BEEPER}},
+        {"GetCardData", {}},
+        {"GetBeeperVolume", {Vel::READER_CAPABILITY_BEEPER}},
+        {"SetBeeperVolume", {Vel::READER_CAPABILITY_BEEPER}},
+        {"AnalyzeCard", {Vel::READER_CAPABILITY_CARD_ANALYZER}},
+        {"GetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"SetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"GetLedConfiguration", {Vel::READER_CAPABILITY_LED_CONFIGURATION}},
+        {"SetLedConfiguration", {Vel::READER_CAPABILITY_LED_CONFIGURATION}},
+        {"GetLuid", {Vel::READER_CAPABILITY_LUID}},
+        {"SetLuid", {Vel::READER_CAPABILITY_LUID}},
+        {"GetModuleState", {Vel::READER_CAPABILITY_MODULE_CONTROL}},
+        {"SetModuleState", {Vel::READER_CAPABILITY_MODULE_CONTROL}},
+        {"GetQueuedCardData", {Vel::READER_CAPABILITY_QUEUED_CARD_DATA}},
+        {"EnableKeystroking", {Vel::READER_CAPABILITY_KEYSTROKING}},
+        {"ReadSmartCardConfigurationFromReader", {Vel::READER_CAPABILITY_SMART_CARD}},
+        {"ReadHwgFileFromReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"ResetReaderConfiguration", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"WriteUserDefaultsToReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"ReadBleConfigurationFromReader", {Vel::READER_CAPABILITY_BLUETOOTH}},
+        {"GetSupportedCardTypes", {}},
+        {"EnableTransparentMode", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
+        {"GetTransparentModeStatus", {Vel::READER_CAPABILITY_TRANSPARENT_MODE}},
+        {"ConfigureBaudRate", {Vel::READER_CAPABILITY_BAUD_RATE}},
+        {"WriteSmartCardConfigurationToReader", {Vel::READER_CAPABILITY_SMART_CARD}},
+        {"WriteHwgFileToReader", {Vel::READER_CAPABILITY_CONFIGURABLE}},
+        {"WriteBleConfigurationToReader", {Vel::READER_CAPABILITY_BLUETOOTH}},
+    };
+    return required.at(name);
+}
+
+/// The table's operations and those that need a file to start from, written
+/// here without the reader so that only the operation itself is checked.
+std::vector<OperationCase> OperationsWithImports()
+{
+    using Dir = VelTestSupport::TempDirectory;
+    std::vector<OperationCase> all = Operations();
+    all.push_back({"ConfigureBaudRate",
+                   [](OpsReader& r, Dir const&) { r.ConfigureBaudRate(VelCommon::SerialPortBaudRate::Baud9600); }, O,
+                   O, O});
+    all.push_back({"WriteSmartCardConfigurationToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       std::string const path = d.File("empty.ini");
+                       VelTestSupport::WriteFileBytes(path, "[EOF]\niEndOfIniFile=" + VelCommon::CalculateCrc32Hex({}));
+                       r.WriteSmartCardConfigurationToReader(path);
+                   },
+                   O, O, O});
+    all.push_back({"WriteHwgFileToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       VelCommon::ReaderConfiguration flat{};
+                       flat.DisableKeystroking = 1;
+                       size_t const count = r.MetadataSnapshot().ConfigurationCount;
+                       std::string const path = d.File("in.hwg+");
+                       VelCommon::HwgFileParser::WriteConfigurationToHwgFile(
+                           std::vector<VelCommon::ReaderConfiguration>(count, flat),
+                           std::vector<VelCommon::ExtendedConfiguration>(count), path, {"1", "1", false});
+                       r.WriteHwgFileToReader(path);
+                   },
+                   O, O, O});
+    all.push_back({"WriteBleConfigurationToReader",
+                   [](OpsReader& r, Dir const& d) {
+                       VelCommon::ReaderBleConfiguration configuration{};
+                       configuration.SetBleDataType(VelCommon::BleDataType::Key)
+                           .SetBleData(std::vector<uint8_t>(128, 0x11));
+                       std::string const path = d.File("in.blehwg");
+                       VelCommon::BleHwgFileParser::WriteBleConfigurationToBleHwgFile(configuration, path, {"1", "1"},
+                                                                                      true);
+                       r.WriteBleConfigurationToReader(VelCommon::BleDataType::Key, path);
+                   },
+                   O, O, O});
+    return all;
+}
+
+void PrintTo(OperationCase const& c, std::ostream* os) { *os << c.name; }
+
+class RequiredCapabilities : public ::testing::TestWithParam<OperationCase> {};
+
+/// Leaves the profile granting exactly the given capabilities.
+void GrantOnly(Vel::ReaderCapabilityProfile& profile, std::vector<Vel::ReaderCapability> const& granted)
+{
+    static ReaderMetadataStruct const unused{};
+    for (int value = Vel::READER_CAPABILITY_BEEPER; value <= Vel::READER_CAPABILITY_CONFIGURABLE; ++value) {
+        auto const capability = static_cast<Vel::ReaderCapability>(value);
+        bool const grant = std::find(granted.begin(), granted.end(), capability) != granted.end();
+        // The base rule grants always.
+        profile.RegisterRule(capability, grant ? std::make_unique<Vel::CapabilityRule>(unused) : nullptr);
+    }
+}
+
+TEST_P(RequiredCapabilities, AreExactlyTheOperationsOwn)
+{
+    OperationCase const& c = GetParam();
+    std::vector<Vel::ReaderCapability> const required = RequiredBy(c.name);
+    Attached attached(Sim::FeatureReport);
+    PrepareReader(attached);
+    attached.reader().Init();
+    VelTestSupport::TempDirectory directory;
+    Vel::ReaderCapabilityProfile& profile = attached.reader().GetCapabilityProfile();
+
+    // Its own capabilities and nothing else: whatever happens then, the
+    // capability check lets it through.
+    GrantOnly(profile, required);
+    try {
+        c.run(attached.reader(), directory);
+    } catch (Vel::ReaderException const& e) {
+        EXPECT_EQ(e.GetMessage().find("requires capabilities"), std::string::npos) << e.GetMessage();
+    }
+
+    // Every other capability: refused, naming exactly its own, nothing sent.
+    std::vector<Vel::ReaderCapability> others;
+    for (int value = Vel::READER_CAPABILITY_BEEPER; value <= Vel::READER_CAPABILITY_CONFIGURABLE; ++value) {
+        auto const capability = static_cast<Vel::ReaderCapability>(value);
+        if (std::find(required.begin(), required.end(), capability) == required.end()) {
+            others.push_back(capability);
+        }
+    }
+    GrantOnly(profile, others);
+    Requests sent;
+    try {
+        sent = attached.Segment([&] { c.run(attached.reader(), directory); });
+        EXPECT_TRUE(required.empty()) << "ran without " << Vel::JoinReaderCapabilityNames(required);
+    } catch (Vel::ReaderException const& e) {
+        ASSERT_FALSE(required.empty()) << e.GetMessage();
+        EXPECT_EQ(e.GetMessage(), std::string("Operation '") + c.name +
+                                      "' requires capabilities that this reader does not support: " +
+                                      Vel::JoinReaderCapabilityNames(required));
+        EXPECT_TRUE(sent.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, RequiredCapabilities, ::testing::ValuesIn(OperationsWithImports()),
+                         [](::testing::TestParamInfo<OperationCase> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 /// The operations a reader runs, for the failures of its replies.
 class OfferedOperationTable : public OperationTable {};
