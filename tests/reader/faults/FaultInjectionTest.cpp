@@ -23,24 +23,38 @@
 //     empty and Init still succeeds), so they may succeed; their metadata is
 //     not compared, since a query that failed leaves its fields empty.
 //
-// Table size: every test prints its cells; the environment prints the totals
-// (operations x phrases x fault kinds) at the end of the run.
+// Test cases: each (reader, operation) row of the USB readers is one test
+// case with all four fault kinds. The SerialBinary rows are cut further, by
+// fault kind and into phrase ranges (kSerialPhrasesPerCase phrases, or
+// kSerialDisconnectsPerCase for disconnects), so that no case runs long and
+// CTest, which runs every case as a process of its own (ctest -j N -L
+// reader_faults), runs the slow serial slices side by side; each case has
+// its own pseudo-terminal and reader. The cut is made before anything runs,
+// from the phrase counts in Operations(); the clean run checks its count
+// against the table, and FaultTable.SerialCasesCoverEveryPhraseWithEveryFaultKind
+// checks that the cases of every serial row together take every phrase with
+// every fault kind exactly once.
+//
+// Table size: every case prints a "[ FAULTS   ]" line with its row, its
+// phrase range, the row's phrases, its fault kinds and its cells. The
+// environment prints the totals of the cases run in one process at its end
+// (the whole table when the executable runs alone; one case under CTest);
+// FaultTable prints the SerialBinary table (operations x phrases x fault
+// kinds). Under CTest, `ctest -L reader_faults -V | grep FAULTS` shows every
+// line.
 //
 // Run time: the USB readers (FeatureReport, Kly36) sit behind the hidapi
 // stand-in, in process, and take every phrase of every operation but the BLE
 // transfers, whose failed tries wait out their retries and polls in real time
-// (they take phrases 1, 2, every eighth and the last). The
-// SerialBinary reader is on a pseudo-terminal through the real serial
-// transport, where every exchange waits out the transport's receive timing
-// (tens of milliseconds) and each disconnect needs a new line and a new Init
-// (about 2 s): it keeps a few end-to-end rows (a one-phrase read and write,
-// the card read, the LUID write with its bare data phrase, a two-step
-// configuration read). The C interface opens its transport from the reader
-// definition, so a scripted serial line cannot stand in here; the SerialBinary
-// commands meet the same faults at the command and visitor level, on the
-// scripted serial device. Longer serial rows would take every phrase up to
-// kSerialEveryPhrase phrases and a spread (first, last, every
-// kSerialStride-th) beyond.
+// (they take phrases 1, 2, every eighth and the last). The SerialBinary
+// reader is on a pseudo-terminal through the real serial transport, where
+// every exchange waits out the transport's receive timing (tens of
+// milliseconds) and each disconnect needs a new line and a new Init (about
+// 2 s): it takes every phrase of every operation it offers, in many short
+// cases. The C interface opens its transport from the reader definition, so
+// a scripted serial line cannot stand in here; the SerialBinary commands also
+// meet the same faults at the command and visitor level, on the scripted
+// serial device.
 
 #include <gtest/gtest.h>
 
