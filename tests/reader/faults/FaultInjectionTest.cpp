@@ -23,27 +23,42 @@
 //     empty and Init still succeeds), so they may succeed; their metadata is
 //     not compared, since a query that failed leaves its fields empty.
 //
-// Table size: every test prints its cells; the environment prints the totals
-// (operations x phrases x fault kinds) at the end of the run.
+// Test cases: each (reader, operation) row of the USB readers is one test
+// case with all four fault kinds. The SerialBinary rows are cut further, by
+// fault kind and into phrase ranges (kSerialPhrasesPerCase phrases, or
+// kSerialDisconnectsPerCase for disconnects), so that no case runs long and
+// CTest, which runs every case as a process of its own (ctest -j N -L
+// reader_faults), runs the slow serial slices side by side; each case has
+// its own pseudo-terminal and reader. The cut is made before anything runs,
+// from the phrase counts in Operations(); the clean run checks its count
+// against the table, and FaultTable.SerialCasesCoverEveryPhraseWithEveryFaultKind
+// checks that the cases of every serial row together take every phrase with
+// every fault kind exactly once.
+//
+// Table size: every case prints a "[ FAULTS   ]" line with its row, its
+// phrase range, the row's phrases, its fault kinds and its cells. The
+// environment prints the totals of the cases run in one process at its end
+// (the whole table when the executable runs alone; one case under CTest);
+// FaultTable prints the SerialBinary table (operations x phrases x fault
+// kinds). Under CTest, `ctest -L reader_faults -V | grep FAULTS` shows every
+// line.
 //
 // Run time: the USB readers (FeatureReport, Kly36) sit behind the hidapi
 // stand-in, in process, and take every phrase of every operation but the BLE
 // transfers, whose failed tries wait out their retries and polls in real time
-// (they take phrases 1, 2, every eighth and the last). The
-// SerialBinary reader is on a pseudo-terminal through the real serial
-// transport, where every exchange waits out the transport's receive timing
-// (tens of milliseconds) and each disconnect needs a new line and a new Init
-// (about 2 s): it keeps a few end-to-end rows (a one-phrase read and write,
-// the card read, the LUID write with its bare data phrase, a two-step
-// configuration read). The C interface opens its transport from the reader
-// definition, so a scripted serial line cannot stand in here; the SerialBinary
-// commands meet the same faults at the command and visitor level, on the
-// scripted serial device. Longer serial rows would take every phrase up to
-// kSerialEveryPhrase phrases and a spread (first, last, every
-// kSerialStride-th) beyond.
+// (they take phrases 1, 2, every eighth and the last). The SerialBinary
+// reader is on a pseudo-terminal through the real serial transport, where
+// every exchange waits out the transport's receive timing (tens of
+// milliseconds) and each disconnect needs a new line and a new Init (about
+// 2 s): it takes every phrase of every operation it offers, in many short
+// cases. The C interface opens its transport from the reader definition, so
+// a scripted serial line cannot stand in here; the SerialBinary commands also
+// meet the same faults at the command and visitor level, on the scripted
+// serial device.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -55,6 +70,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,8 +93,11 @@ namespace {
 
 using VelTestSupport::UsbFault;
 
-constexpr size_t kSerialEveryPhrase = 12;
-constexpr size_t kSerialStride = 5;
+/// How many phrases of one fault kind one SerialBinary test case takes: a
+/// disconnect costs a new line and a new Init (about 2 s), the other kinds
+/// wait out at most the transport's receive timing per phrase.
+constexpr size_t kSerialDisconnectsPerCase = 5;
+constexpr size_t kSerialPhrasesPerCase = 8;
 /// A single faulted call that takes longer than this is a hang.
 constexpr auto kCallLimit = std::chrono::seconds(20);
 
@@ -120,9 +139,14 @@ constexpr std::array<UsbFault, 4> kFaults = {UsbFault::NoReply, UsbFault::ShortR
 
 // ---- Totals -----------------------------------------------------------------------------------
 
+/// What the cases of this process ran. Under CTest every case is a process
+/// of its own, so this sums one case; run the executable directly for the
+/// sum of all, or read the per-case lines (see the header).
 struct Totals {
     std::mutex mutex;
-    std::map<std::string, size_t> phrasesByOperation; // "sim/operation" -> phrases
+    std::set<std::string> rows;                        // "sim/operation"
+    std::map<std::string, size_t> phrasesByOperation; // "sim/operation" -> phrases x fault kinds tried
+    size_t cases = 0;
     size_t cells = 0;
     size_t excused = 0;
     size_t failed = 0;
@@ -140,13 +164,16 @@ public:
     {
         Totals& t = TheTotals();
         std::lock_guard<std::mutex> lock(t.mutex);
-        size_t phrases = 0;
-        for (auto const& entry : t.phrasesByOperation) {
-            phrases += entry.second;
+        if (t.cases == 0) {
+            return;
         }
-        std::printf("[ FAULTS   ] fault table: %zu (reader, operation) rows, %zu phrases, %zu fault kinds: %zu cells run "
-                    "(%zu failed cleanly, %zu excused)\n",
-                    t.phrasesByOperation.size(), phrases, kFaults.size(), t.cells, t.failed, t.excused);
+        size_t pairs = 0;
+        for (auto const& entry : t.phrasesByOperation) {
+            pairs += entry.second;
+        }
+        std::printf("[ FAULTS   ] fault table of this run: %zu test cases, %zu (reader, operation) rows, %zu (phrase, "
+                    "fault kind) pairs: %zu cells run (%zu failed cleanly, %zu excused)\n",
+                    t.cases, t.rows.size(), pairs, t.cells, t.failed, t.excused);
     }
 };
 
@@ -237,6 +264,11 @@ struct Operation {
     /// Each failed try waits out the transfer's retries and polls in real
     /// time: a spread of phrases (first, second, every eighth, last) instead of all.
     bool slow = false;
+    /// The phrases of the clean run on the SerialBinary reader (when it offers
+    /// the operation): the serial rows are split by phrase into test cases
+    /// before anything runs, so the table says how many there are and the
+    /// clean run checks it.
+    size_t serialPhrases = 0;
     /// Files the operation writes; they must keep their sentinel content when it fails.
     std::function<std::vector<std::string>(Inputs const&)> writes = [](Inputs const&) {
         return std::vector<std::string>{};
@@ -261,11 +293,11 @@ std::vector<Operation> Operations()
     add("GetMetadataStruct", kFr | kKl,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { Vel_GetMetadataStruct(r, h, &o.metadata, true); })
         ->gathering = true;
-    add("Beep", kFr | kKl | kSb, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_Beep(r, h, 2, 1); });
-    add("GetCardData", kFr | kSb, [](VelResult* r, void* h, Outputs& o, Inputs const&) {
+    add("Beep", kFr | kKl, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_Beep(r, h, 2, 1); });
+    add("GetCardData", kFr, [](VelResult* r, void* h, Outputs& o, Inputs const&) {
         VelReader_GetCardData(r, h, o.card, sizeof o.card, &o.bitCount, 1);
     });
-    add("GetBeeperVolume", kFr | kSb,
+    add("GetBeeperVolume", kFr,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetBeeperVolume(r, h, &o.volume); });
     add("SetBeeperVolume", kFr | kKl,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetBeeperVolume(r, h, 3); });
@@ -278,14 +310,14 @@ std::vector<Operation> Operations()
     add("GetModuleState", kFr,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetModuleState(r, h, 1, &o.moduleState); });
     add("SetModuleState", kFr, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetModuleState(r, h, 1, 2); });
-    add("GetLedConfiguration", kFr | kSb,
+    add("GetLedConfiguration", kFr,
         [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetLedConfiguration(r, h, 1, &o.led); });
     add("SetLedConfiguration", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const& in) { VelReader_SetLedConfiguration(r, h, 1, &in.led); });
     add("EnableKeystroking", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_EnableKeystroking(r, h, false); });
     add("GetLuid", kFr, [](VelResult* r, void* h, Outputs& o, Inputs const&) { VelReader_GetLuid(r, h, &o.luid); });
-    add("SetLuid", kFr | kSb, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetLuid(r, h, 0x1234); });
+    add("SetLuid", kFr, [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_SetLuid(r, h, 0x1234); });
     add("WriteUserDefaultsToReader", kFr,
         [](VelResult* r, void* h, Outputs&, Inputs const&) { VelReader_WriteUserDefaultsToReader(r, h); });
     add("ResetToFactoryDefaults", kFr,
@@ -320,6 +352,39 @@ std::vector<Operation> Operations()
     add("WriteBleConfigurationToReader", kFr, [](VelResult* r, void* h, Outputs&, Inputs const& in) {
         VelReader_WriteBleConfigurationToReader(r, h, VEL_BLE_KEY, in.bleIn.c_str());
     })->slow = true;
+
+    // What the SerialBinary reader offers, with the phrases of each clean run
+    // (the reader refuses module state, transparent mode, smart card and BLE
+    // configuration).
+    std::map<std::string, size_t> const serial = {
+        {"Init", 29},
+        {"RefreshMetadata", 29},
+        {"GetMetadataStruct", 29},
+        {"Beep", 1},
+        {"GetCardData", 1},
+        {"GetBeeperVolume", 1},
+        {"SetBeeperVolume", 1},
+        {"GetReaderConfiguration", 7},
+        {"SetReaderConfiguration", 8},
+        {"GetLedConfiguration", 2},
+        {"SetLedConfiguration", 5},
+        {"EnableKeystroking", 20},
+        {"GetLuid", 1},
+        {"SetLuid", 3},
+        {"WriteUserDefaultsToReader", 1},
+        {"ResetToFactoryDefaults", 2},
+        {"ResetToUserDefaults", 1},
+        {"GetSupportedCardTypes", 1},
+        {"ReadHwgFileFromReader", 28},
+        {"WriteHwgFileToReader", 56},
+    };
+    for (Operation& op : ops) {
+        auto const found = serial.find(op.name);
+        if (found != serial.end()) {
+            op.sims |= kSb;
+            op.serialPhrases = found->second;
+        }
+    }
     return ops;
 }
 
@@ -622,20 +687,64 @@ private:
 
 // ---- The table --------------------------------------------------------------------------------
 
+/// One test case: a (reader, operation) row, or for the SerialBinary reader a
+/// slice of it (one fault kind, a range of phrases), so that CTest runs the
+/// slow serial slices side by side, each in its own process on its own
+/// pseudo-terminal.
 struct Case {
     Sim sim;
     Operation op;
+    std::vector<UsbFault> faults{kFaults.begin(), kFaults.end()};
+    /// The phrases this case faults, first to last; 0, 0: every phrase the
+    /// clean run counts (the USB rows).
+    size_t firstPhrase = 0;
+    size_t lastPhrase = 0;
+    /// Whether the row is cut into phrase ranges (the range is then part of the name).
+    bool ranged = false;
 };
 
-void PrintTo(Case const& c, std::ostream* os) { *os << SimName(c.sim) << "_" << c.op.name; }
+std::string CaseName(Case const& c)
+{
+    std::string name = std::string(SimName(c.sim)) + "_" + c.op.name;
+    if (c.faults.size() == 1) {
+        name += std::string("_") + VelTestSupport::UsbFaultName(c.faults.front());
+    }
+    if (c.ranged) {
+        name += "_Phrases" + std::to_string(c.firstPhrase) + "to" + std::to_string(c.lastPhrase);
+    }
+    return name;
+}
+
+void PrintTo(Case const& c, std::ostream* os) { *os << CaseName(c); }
 
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
-    for (Sim sim : {Sim::FeatureReport, Sim::Kly36, Sim::SerialBinary}) {
+    for (Sim sim : {Sim::FeatureReport, Sim::Kly36}) {
         for (Operation const& op : Operations()) {
             if ((op.sims & SimBit(sim)) != 0) {
-                cases.push_back({sim, op});
+                Case c;
+                c.sim = sim;
+                c.op = op;
+                cases.push_back(std::move(c));
+            }
+        }
+    }
+    for (Operation const& op : Operations()) {
+        if ((op.sims & kSb) == 0) {
+            continue;
+        }
+        for (UsbFault fault : kFaults) {
+            size_t const perCase = fault == UsbFault::Disconnect ? kSerialDisconnectsPerCase : kSerialPhrasesPerCase;
+            for (size_t first = 1; first <= op.serialPhrases; first += perCase) {
+                Case c;
+                c.sim = Sim::SerialBinary;
+                c.op = op;
+                c.faults = {fault};
+                c.firstPhrase = first;
+                c.lastPhrase = std::min(op.serialPhrases, first + perCase - 1);
+                c.ranged = op.serialPhrases > perCase;
+                cases.push_back(std::move(c));
             }
         }
     }
@@ -714,18 +823,18 @@ protected:
 
     std::vector<size_t> PhrasesToTry(size_t count) const
     {
+        Case const& c = GetParam();
         std::vector<size_t> phrases;
-        for (size_t k = 1; k <= count; ++k) {
-            if (GetParam().op.slow) {
+        size_t const first = c.firstPhrase == 0 ? 1 : c.firstPhrase;
+        size_t const last = c.lastPhrase == 0 ? count : c.lastPhrase;
+        for (size_t k = first; k <= last; ++k) {
+            if (c.op.slow) {
                 if (k <= 2 || k == count || k % 8 == 0) {
                     phrases.push_back(k);
                 }
                 continue;
             }
-            bool const everyPhrase = GetParam().sim != Sim::SerialBinary || count <= kSerialEveryPhrase;
-            if (everyPhrase || k == 1 || k == count || k % kSerialStride == 0) {
-                phrases.push_back(k);
-            }
+            phrases.push_back(k);
         }
         return phrases;
     }
@@ -739,6 +848,7 @@ TEST_P(FaultAtEveryPhrase, FailsCleanlyAndTheReaderRecovers)
 {
     Operation const& op = GetParam().op;
     std::string const label = std::string(SimName(GetParam().sim)) + "/" + op.name;
+    std::string const caseName = CaseName(GetParam());
 
     // Clean run: count the phrases and keep what the operation delivers.
     Outputs reference;
@@ -747,6 +857,11 @@ TEST_P(FaultAtEveryPhrase, FailsCleanlyAndTheReaderRecovers)
     ASSERT_FALSE(clean.HasException) << label << " fails without a fault: " << Describe(clean);
     size_t const phrases = line_->Counted();
     ASSERT_GT(phrases, 0u) << label << " sent nothing";
+    if (GetParam().sim == Sim::SerialBinary) {
+        // The serial row was cut into cases by this count: a different one
+        // would leave phrases out or fault phrases that do not exist.
+        ASSERT_EQ(phrases, op.serialPhrases) << label << ": update its phrase count in Operations()";
+    }
     std::map<std::string, std::string> referenceFiles;
     for (std::string const& path : op.writes(inputs_)) {
         referenceFiles[path] = FileContent(path);
@@ -756,7 +871,7 @@ TEST_P(FaultAtEveryPhrase, FailsCleanlyAndTheReaderRecovers)
     size_t cells = 0;
     size_t excused = 0;
     size_t failed = 0;
-    for (UsbFault fault : kFaults) {
+    for (UsbFault fault : GetParam().faults) {
         for (size_t k : tried) {
             std::string const cell = label + " " + VelTestSupport::UsbFaultName(fault) + " at phrase " +
                                      std::to_string(k) + " of " + std::to_string(phrases);
@@ -824,19 +939,59 @@ TEST_P(FaultAtEveryPhrase, FailsCleanlyAndTheReaderRecovers)
         }
     }
 
-    std::printf("[ FAULTS   ] %s: %zu of %zu phrases x %zu fault kinds = %zu cells (%zu failed cleanly, %zu excused)\n",
-                label.c_str(), tried.size(), phrases, kFaults.size(), cells, failed, excused);
+    std::printf("[ FAULTS   ] %s: %s: phrases %zu to %zu (%zu tried) of %zu x %zu fault kinds = %zu cells (%zu failed "
+                "cleanly, %zu excused)\n",
+                caseName.c_str(), label.c_str(), tried.empty() ? 0 : tried.front(), tried.empty() ? 0 : tried.back(),
+                tried.size(), phrases, GetParam().faults.size(), cells, failed, excused);
     Totals& t = TheTotals();
     std::lock_guard<std::mutex> lock(t.mutex);
-    t.phrasesByOperation[label] = tried.size();
+    t.rows.insert(label);
+    t.cases += 1;
+    t.phrasesByOperation[label] += tried.size() * GetParam().faults.size();
     t.cells += cells;
     t.excused += excused;
     t.failed += failed;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllReaders, FaultAtEveryPhrase, ::testing::ValuesIn(Cases()),
-                         [](::testing::TestParamInfo<Case> const& info) {
-                             return std::string(SimName(info.param.sim)) + "_" + info.param.op.name;
-                         });
+                         [](::testing::TestParamInfo<Case> const& info) { return CaseName(info.param); });
+
+// The SerialBinary rows are cut into cases before anything runs: together the
+// cases of a row must fault every phrase of its clean run with every fault
+// kind, once. This also prints the serial table's size, which no single case
+// can see.
+TEST(FaultTable, SerialCasesCoverEveryPhraseWithEveryFaultKind)
+{
+    std::map<std::string, std::set<std::pair<int, size_t>>> covered;
+    size_t cases = 0;
+    size_t cells = 0;
+    for (Case const& c : Cases()) {
+        if (c.sim != Sim::SerialBinary) {
+            continue;
+        }
+        ++cases;
+        ASSERT_EQ(c.faults.size(), 1u) << CaseName(c);
+        ASSERT_GE(c.firstPhrase, 1u) << CaseName(c);
+        for (size_t k = c.firstPhrase; k <= c.lastPhrase; ++k) {
+            bool const fresh = covered[c.op.name].insert({static_cast<int>(c.faults.front()), k}).second;
+            EXPECT_TRUE(fresh) << CaseName(c) << " repeats phrase " << k;
+            ++cells;
+        }
+    }
+    size_t operations = 0;
+    size_t phrases = 0;
+    for (Operation const& op : Operations()) {
+        if ((op.sims & kSb) == 0) {
+            continue;
+        }
+        ++operations;
+        phrases += op.serialPhrases;
+        EXPECT_EQ(covered[op.name].size(), op.serialPhrases * kFaults.size()) << op.name << " leaves cells out";
+    }
+    EXPECT_EQ(cells, phrases * kFaults.size());
+    std::printf("[ FAULTS   ] SerialBinary table: %zu operations, %zu phrases, %zu fault kinds = %zu cells in %zu test "
+                "cases\n",
+                operations, phrases, kFaults.size(), cells, cases);
+}
 
 } // namespace
