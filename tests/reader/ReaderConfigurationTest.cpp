@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "ReaderException.h"
+#include "ReaderOperationsFixture.h"
 #include "ReaderOperationsRig.h"
 #include "commands/ReaderConfigurationBlock2.h"
 #include "commands/ReaderConfigurationBlock3.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using ReaderOperationsRig::Attached;
+using ReaderOperationsRig::SimParamName;
 using ReaderOperationsRig::Requests;
 using ReaderOperationsRig::Sim;
 
@@ -117,8 +119,6 @@ void ExpectSameTransferredFields(VelCommon::ReaderConfiguration const& expected,
 
 class ConfigurationRoundTrip : public ::testing::TestWithParam<Sim> {};
 
-std::string SimParamName(::testing::TestParamInfo<Sim> const& info) { return SimName(info.param); }
-
 TEST_P(ConfigurationRoundTrip, WhatIsWrittenReadsBackFieldByField)
 {
     Attached attached(GetParam());
@@ -146,19 +146,12 @@ TEST_P(ConfigurationRoundTrip, WhatIsWrittenReadsBackFieldByField)
 INSTANTIATE_TEST_SUITE_P(Reader, ConfigurationRoundTrip, ::testing::Values(Sim::FeatureReport, Sim::SerialBinary),
                          SimParamName);
 
-class FeatureReportConfiguration : public ::testing::Test {
+class FeatureReportConfiguration : public ReaderOperationsRig::FeatureReportTest {
 protected:
-    FeatureReportConfiguration()
-        : attached(Sim::FeatureReport)
-    {
-    }
-    VelTestSupport::SimulatedFeatureReportReader& device() { return *attached.rig.featureReport; }
     Block StoredBlock(size_t configuration, size_t block)
     {
         return device().GetState().locations[0].at(configuration)[block];
     }
-
-    Attached attached;
 };
 
 TEST_F(FeatureReportConfiguration, TheBlock2CapabilityBytesSentAreTheMetadatas)
