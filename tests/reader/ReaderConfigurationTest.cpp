@@ -22,6 +22,7 @@ namespace {
 
 using ReaderOperationsRig::Attached;
 using ReaderOperationsRig::SimParamName;
+using ReaderOperationsRig::ValidExtended;
 using ReaderOperationsRig::Requests;
 using ReaderOperationsRig::Sim;
 
@@ -39,21 +40,6 @@ void SetBlock2Flags(Attached& attached, Block const& block2)
         }
     });
     attached.rig.serial.Update([&](VelTestSupport::SimulatedSerialBinaryState& s) { s.blocks[1] = block2; });
-}
-
-VelCommon::ExtendedConfiguration ValidExtended()
-{
-    std::vector<uint8_t> bytes(128, 0);
-    // Version 1, sizes 4/4/2, one field entry, no separators, storage 16.
-    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
-    extended.Header.Version = 1;
-    extended.Header.HeaderSize = 4;
-    extended.Header.FieldEntrySize = 4;
-    extended.Header.SeparatorEntrySize = 2;
-    extended.Header.MaxStorageSize = 16;
-    extended.Header.FieldEntryCount = 0;
-    extended.Header.SeparatorEntryCount = 0;
-    return extended;
 }
 
 /// A flat record that uses most fields, with values the reader stores exactly.

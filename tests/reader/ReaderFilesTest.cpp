@@ -397,16 +397,9 @@ TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
         }
     });
     attached.reader().Init();
-    std::vector<uint8_t> bytes(128, 0);
-    bytes[0] = 0x41; // version 1, header size 4
-    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
-    extended.Header.Version = 1;
-    extended.Header.HeaderSize = 4;
-    extended.Header.FieldEntrySize = 4;
-    extended.Header.SeparatorEntrySize = 2;
-    extended.Header.MaxStorageSize = 16;
+    VelCommon::ExtendedConfiguration extended = ReaderOperationsRig::ValidExtended();
     extended.Header.FieldEntryCount = 1;
-    bytes = extended.ToVector();
+    std::vector<uint8_t> bytes = extended.ToVector();
     bytes[4] = 0x12;
     bytes[5] = 0x34;
     extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
