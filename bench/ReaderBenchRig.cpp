@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "SerialDefinition.h"
+
 namespace VelBench {
 
 namespace {
@@ -88,16 +90,7 @@ VelCommon::ReaderDefinition ReaderBenchRig::Kly36Definition() const
 
 VelCommon::ReaderDefinition ReaderBenchRig::SerialBinaryDefinition() const
 {
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof(definition));
-    definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-    VelCommon::SerialPortSettings& settings = definition.SerialPortSettings;
-    std::strncpy(settings.PortName, serial_.PortPath().c_str(), sizeof(settings.PortName) - 1);
-    settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-    settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-    settings.StopBits = VelCommon::SerialPortStopBits::One;
-    settings.ByteSize = 8;
-    return definition;
+    return VelTestSupport::SerialDefinition(serial_.PortPath());
 }
 
 VelReaderDefinition ReaderBenchRig::ToC(VelCommon::ReaderDefinition const& definition)

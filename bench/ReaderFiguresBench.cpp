@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -117,6 +118,107 @@ uint32_t Subscribe(ReaderHandle handle)
     return id;
 }
 
+/// The exchanges of one card read on `reader`: what its poll thread repeats.
+std::vector<ReaderExchanges::UsbStep> CardReadExchanges(OpenReader& reader)
+{
+    size_t const mark = ReaderExchanges::UsbMark();
+    reader.ReadCard();
+    return ReaderExchanges::UsbSince(mark);
+}
+
+/// Readies the rig's FeatureReport reader with no card on it, records one
+/// poll read's exchanges and subscribes; the exchanges are returned.
+std::vector<ReaderExchanges::UsbStep> SubscribeWithoutCard(ReaderBenchRig& rig, OpenReader& reader)
+{
+    rig.FeatureReport().WithState([](VelTestSupport::SimulatedReaderState& s) { s.cardPresent = false; });
+    reader.Init();
+    std::vector<ReaderExchanges::UsbStep> pollRead = CardReadExchanges(reader);
+    Subscribe(reader.Handle());
+    return pollRead;
+}
+
+/// The SerialBinary frames the rig's reader has seen since it had seen `before`.
+std::vector<std::vector<uint8_t>> SerialFramesSince(ReaderBenchRig& rig, size_t before)
+{
+    std::vector<std::vector<uint8_t>> frames = rig.SerialBinary().Frames();
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(before));
+    return frames;
+}
+
+/// The raw reference for a polling reader: a bare thread making one poll
+/// read's exchanges on a reader of its own (the rig's spare) and waiting one
+/// period from the end of each read, as the poller does.
+class BarePoller {
+public:
+    /// Null when the spare reader does not open.
+    static std::unique_ptr<BarePoller> Start(std::vector<ReaderExchanges::UsbStep> const& pollRead)
+    {
+        hid_device* spare = hid_open_path(ReaderBenchRig::SpareFeatureReportPath());
+        if (spare == nullptr) {
+            return nullptr;
+        }
+        return std::unique_ptr<BarePoller>(new BarePoller(spare, pollRead));
+    }
+    ~BarePoller() { Stop(); }
+    BarePoller(BarePoller const&) = delete;
+    BarePoller& operator=(BarePoller const&) = delete;
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_) {
+                return;
+            }
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        hid_close(spare_);
+    }
+    int ThreadId() const { return threadId_.load(); }
+    /// How far apart its reads ended, minus the period, for each pair of reads.
+    std::vector<double> BeyondPeriod() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return beyondPeriod_;
+    }
+
+private:
+    BarePoller(hid_device* spare, std::vector<ReaderExchanges::UsbStep> const& pollRead)
+        : spare_(spare)
+        , pollRead_(pollRead)
+        , thread_([this] { Run(); })
+    {
+    }
+    void Run()
+    {
+        threadId_ = ThreadUsage::CurrentThreadId();
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::optional<Clock::time_point> lastEnd;
+        while (!stop_) {
+            lock.unlock();
+            ReaderExchanges::ReplayRaw(spare_, pollRead_);
+            Clock::time_point const end = Clock::now();
+            lock.lock();
+            if (lastEnd) {
+                beyondPeriod_.push_back(Milliseconds(end - *lastEnd) - kPollPeriodMs);
+            }
+            lastEnd = end;
+            wake_.wait_for(lock, milliseconds(static_cast<int>(kPollPeriodMs)), [&] { return stop_; });
+        }
+    }
+
+    hid_device* const spare_;
+    std::vector<ReaderExchanges::UsbStep> const pollRead_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::vector<double> beyondPeriod_;
+    std::atomic<int> threadId_{0};
+    std::thread thread_; // last: it starts once the rest is built
+};
+
 // ---- 2: card read through the whole stack against the bare exchanges -----
 
 void CardReadThroughTheStack(benchmark::State& state)
@@ -128,9 +230,7 @@ void CardReadThroughTheStack(benchmark::State& state)
         {
             OpenReader reader(rig.FeatureReportDefinition());
             reader.Init();
-            size_t const mark = ReaderExchanges::UsbMark();
-            reader.ReadCard();
-            std::vector<ReaderExchanges::UsbStep> const steps = ReaderExchanges::UsbSince(mark);
+            std::vector<ReaderExchanges::UsbStep> const steps = CardReadExchanges(reader);
             VelTransport::UsbHidTransport direct(rig.FeatureReportDefinition());
             direct.init(1);
             auto bare = [&] {
@@ -154,8 +254,7 @@ void CardReadThroughTheStack(benchmark::State& state)
             reader.Init();
             size_t const before = rig.SerialBinary().Frames().size();
             reader.ReadCard();
-            std::vector<std::vector<uint8_t>> frames = rig.SerialBinary().Frames();
-            frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(before));
+            std::vector<std::vector<uint8_t>> const frames = SerialFramesSince(rig, before);
             VelTransport::SerialTransport direct(rig.SerialBinaryDefinition(), nullptr);
             direct.init(0);
             serial = PairedMeasurement(4, 8).Run([&] { reader.ReadCard(); },
@@ -195,55 +294,18 @@ void CredentialLatency(benchmark::State& state)
     std::vector<double> beyondPeriod;
     std::vector<double> bare;
     for (auto _ : state) {
-        rig.FeatureReport().WithState([](VelTestSupport::SimulatedReaderState& s) { s.cardPresent = false; });
         OpenReader reader(rig.FeatureReportDefinition());
-        reader.Init();
-        size_t const mark = ReaderExchanges::UsbMark();
-        reader.ReadCard();
-        std::vector<ReaderExchanges::UsbStep> const pollRead = ReaderExchanges::UsbSince(mark);
-        Subscribe(reader.Handle());
+        std::vector<ReaderExchanges::UsbStep> const pollRead = SubscribeWithoutCard(rig, reader);
         ObservedResponder& line = rig.FeatureReportLine();
 
-        // The raw reference, running at the same time: a bare thread making
-        // the same exchanges on a reader of its own and waiting one period
-        // from the end of each read, as the poller does. How far apart its
-        // reads end, minus the period, is what the machine alone adds.
-        hid_device* spare = hid_open_path(ReaderBenchRig::SpareFeatureReportPath());
-        if (spare == nullptr) {
+        // The raw reference, running at the same time: how far apart the
+        // bare poller's reads end, minus the period, is what the machine
+        // alone adds.
+        std::unique_ptr<BarePoller> const barePoller = BarePoller::Start(pollRead);
+        if (!barePoller) {
             state.SkipWithError("the spare reader did not open");
             return;
         }
-        std::atomic<bool> stop{false};
-        std::mutex bareMutex;
-        std::condition_variable bareWake;
-        std::vector<double> bareBeyond;
-        std::thread barePoller([&] {
-            std::unique_lock<std::mutex> lock(bareMutex);
-            std::optional<Clock::time_point> lastEnd;
-            while (!stop) {
-                lock.unlock();
-                ReaderExchanges::ReplayRaw(spare, pollRead);
-                Clock::time_point const end = Clock::now();
-                lock.lock();
-                if (lastEnd) {
-                    bareBeyond.push_back(Milliseconds(end - *lastEnd) - kPollPeriodMs);
-                }
-                lastEnd = end;
-                bareWake.wait_for(lock, milliseconds(static_cast<int>(kPollPeriodMs)), [&] { return stop.load(); });
-            }
-        });
-        struct StopBare {
-            std::function<void()> stop;
-            ~StopBare() { stop(); }
-        } const stopBare{[&] {
-            {
-                std::lock_guard<std::mutex> lock(bareMutex);
-                stop = true;
-            }
-            bareWake.notify_all();
-            barePoller.join();
-            hid_close(spare);
-        }};
         CallbackLog& log = Callbacks();
         for (int sample = 0; sample < kSamples; ++sample) {
             // Present the card just after a poll read has ended: it then
@@ -272,8 +334,7 @@ void CredentialLatency(benchmark::State& state)
             }
             beyondPeriod.push_back(Milliseconds(log.lastEntry - pollEnded) - kPollPeriodMs);
         }
-        std::lock_guard<std::mutex> lock(bareMutex);
-        bare = bareBeyond;
+        bare = barePoller->BeyondPeriod();
     }
     for (double share : {0.5, 0.99}) {
         Figure f;
@@ -303,45 +364,26 @@ void IdleSubscribedReader(benchmark::State& state)
     ThreadUsage::Counters library;
     ThreadUsage::Counters raw;
     for (auto _ : state) {
-        rig.FeatureReport().WithState([](VelTestSupport::SimulatedReaderState& s) { s.cardPresent = false; });
         std::set<int> before;
         for (auto const& [tid, counters] : ThreadUsage::Sample()) {
             before.insert(tid);
         }
         OpenReader reader(rig.FeatureReportDefinition());
-        reader.Init();
-        size_t const mark = ReaderExchanges::UsbMark();
-        reader.ReadCard();
-        std::vector<ReaderExchanges::UsbStep> const pollRead = ReaderExchanges::UsbSince(mark);
-        Subscribe(reader.Handle());
+        std::vector<ReaderExchanges::UsbStep> const pollRead = SubscribeWithoutCard(rig, reader);
 
         // The raw reference: the same exchanges as one poll read, every
         // period, by a bare thread on a reader of its own.
-        hid_device* spare = hid_open_path(ReaderBenchRig::SpareFeatureReportPath());
-        if (spare == nullptr) {
+        std::unique_ptr<BarePoller> const rawPoller = BarePoller::Start(pollRead);
+        if (!rawPoller) {
             state.SkipWithError("the spare reader did not open");
             return;
         }
-        std::atomic<bool> stop{false};
-        std::atomic<int> rawTid{0};
-        std::mutex sleepMutex;
-        std::condition_variable wake;
-        std::thread rawPoller([&] {
-            rawTid = ThreadUsage::CurrentThreadId();
-            std::unique_lock<std::mutex> lock(sleepMutex);
-            while (!stop) {
-                lock.unlock();
-                ReaderExchanges::ReplayRaw(spare, pollRead);
-                lock.lock();
-                wake.wait_for(lock, milliseconds(static_cast<int>(kPollPeriodMs)), [&] { return stop.load(); });
-            }
-        });
         std::this_thread::sleep_for(milliseconds(500));
         int const mainTid = ThreadUsage::CurrentThreadId();
         auto const start = ThreadUsage::Sample();
         std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
         auto const end = ThreadUsage::Sample();
-        int const rawId = rawTid.load();
+        int const rawId = rawPoller->ThreadId();
         auto const isLibraryThread = [&](int tid) {
             return tid != mainTid && tid != rawId && before.count(tid) == 0;
         };
@@ -351,13 +393,7 @@ void IdleSubscribedReader(benchmark::State& state)
         }
         library = ThreadUsage::Used(start, end, isLibraryThread);
         raw = ThreadUsage::Used(start, end, [&](int tid) { return tid == rawId; });
-        {
-            std::lock_guard<std::mutex> lock(sleepMutex);
-            stop = true;
-        }
-        wake.notify_all();
-        rawPoller.join();
-        hid_close(spare);
+        rawPoller->Stop();
         // Without per-thread CPU times (no schedstat) every figure would read 0.
         if (libraryThreads == 0 || end.count(rawId) == 0) {
             state.SkipWithError("per-thread CPU times are not readable from /proc/self/task");
@@ -463,8 +499,7 @@ void InitAgainstItsExchanges(benchmark::State& state)
         OpenReader reader(rig.SerialBinaryDefinition());
         size_t const before = rig.SerialBinary().Frames().size();
         reader.Init();
-        std::vector<std::vector<uint8_t>> frames = rig.SerialBinary().Frames();
-        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(before));
+        std::vector<std::vector<uint8_t>> const frames = SerialFramesSince(rig, before);
         serial.sends = frames.size();
         serial.reads = frames.size();
         VelTransport::SerialTransport direct(rig.SerialBinaryDefinition(), nullptr);

@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "ReaderException.h"
+#include "ReaderOperationsFixture.h"
 #include "ReaderOperationsRig.h"
 #include "commands/ReaderConfigurationBlock2.h"
 #include "commands/ReaderConfigurationBlock3.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using ReaderOperationsRig::Attached;
+using ReaderOperationsRig::SimParamName;
+using ReaderOperationsRig::ValidExtended;
 using ReaderOperationsRig::Requests;
 using ReaderOperationsRig::Sim;
 
@@ -37,21 +40,6 @@ void SetBlock2Flags(Attached& attached, Block const& block2)
         }
     });
     attached.rig.serial.Update([&](VelTestSupport::SimulatedSerialBinaryState& s) { s.blocks[1] = block2; });
-}
-
-VelCommon::ExtendedConfiguration ValidExtended()
-{
-    std::vector<uint8_t> bytes(128, 0);
-    // Version 1, sizes 4/4/2, one field entry, no separators, storage 16.
-    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
-    extended.Header.Version = 1;
-    extended.Header.HeaderSize = 4;
-    extended.Header.FieldEntrySize = 4;
-    extended.Header.SeparatorEntrySize = 2;
-    extended.Header.MaxStorageSize = 16;
-    extended.Header.FieldEntryCount = 0;
-    extended.Header.SeparatorEntryCount = 0;
-    return extended;
 }
 
 /// A flat record that uses most fields, with values the reader stores exactly.
@@ -117,8 +105,6 @@ void ExpectSameTransferredFields(VelCommon::ReaderConfiguration const& expected,
 
 class ConfigurationRoundTrip : public ::testing::TestWithParam<Sim> {};
 
-std::string SimParamName(::testing::TestParamInfo<Sim> const& info) { return SimName(info.param); }
-
 TEST_P(ConfigurationRoundTrip, WhatIsWrittenReadsBackFieldByField)
 {
     Attached attached(GetParam());
@@ -146,19 +132,12 @@ TEST_P(ConfigurationRoundTrip, WhatIsWrittenReadsBackFieldByField)
 INSTANTIATE_TEST_SUITE_P(Reader, ConfigurationRoundTrip, ::testing::Values(Sim::FeatureReport, Sim::SerialBinary),
                          SimParamName);
 
-class FeatureReportConfiguration : public ::testing::Test {
+class FeatureReportConfiguration : public ReaderOperationsRig::FeatureReportTest {
 protected:
-    FeatureReportConfiguration()
-        : attached(Sim::FeatureReport)
-    {
-    }
-    VelTestSupport::SimulatedFeatureReportReader& device() { return *attached.rig.featureReport; }
     Block StoredBlock(size_t configuration, size_t block)
     {
         return device().GetState().locations[0].at(configuration)[block];
     }
-
-    Attached attached;
 };
 
 TEST_F(FeatureReportConfiguration, TheBlock2CapabilityBytesSentAreTheMetadatas)

@@ -17,6 +17,7 @@
 
 #include "ChildProcess.h"
 #include "ReaderException.h"
+#include "ReaderOperationsFixture.h"
 #include "ReaderOperationsRig.h"
 #include "TestFiles.h"
 #include "common/BleHwgFileParser.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using ReaderOperationsRig::Attached;
+using ReaderOperationsRig::SimParamName;
 using ReaderOperationsRig::Requests;
 using ReaderOperationsRig::Sim;
 
@@ -175,8 +177,6 @@ std::vector<size_t> const kNotTransferred = {16, 17, 33, 34, 35, 36, 41};
 
 class HwgRoundTrip : public ::testing::TestWithParam<Sim> {};
 
-std::string SimParamName(::testing::TestParamInfo<Sim> const& info) { return SimName(info.param); }
-
 TEST_P(HwgRoundTrip, ExportThenImportRestoresEveryConfiguration)
 {
     Attached attached(GetParam());
@@ -218,13 +218,8 @@ TEST_P(HwgRoundTrip, ExportThenImportRestoresEveryConfiguration)
 INSTANTIATE_TEST_SUITE_P(Reader, HwgRoundTrip, ::testing::Values(Sim::FeatureReport, Sim::SerialBinary),
                          SimParamName);
 
-class FeatureReportFiles : public ::testing::Test {
+class FeatureReportFiles : public ReaderOperationsRig::FeatureReportTest {
 protected:
-    FeatureReportFiles()
-        : attached(Sim::FeatureReport)
-    {
-    }
-    VelTestSupport::SimulatedFeatureReportReader& device() { return *attached.rig.featureReport; }
     void SetConfigurationCount(size_t count)
     {
         device().WithState([count](VelTestSupport::SimulatedReaderState& s) {
@@ -244,7 +239,6 @@ protected:
         return path;
     }
 
-    Attached attached;
     VelTestSupport::TempDirectory directory;
 };
 
@@ -403,16 +397,9 @@ TEST_F(FeatureReportFiles, AnHwgRoundTripCarriesTheExtendedConfiguration)
         }
     });
     attached.reader().Init();
-    std::vector<uint8_t> bytes(128, 0);
-    bytes[0] = 0x41; // version 1, header size 4
-    VelCommon::ExtendedConfiguration extended = VelCommon::ExtendedConfiguration::FromVector(bytes);
-    extended.Header.Version = 1;
-    extended.Header.HeaderSize = 4;
-    extended.Header.FieldEntrySize = 4;
-    extended.Header.SeparatorEntrySize = 2;
-    extended.Header.MaxStorageSize = 16;
+    VelCommon::ExtendedConfiguration extended = ReaderOperationsRig::ValidExtended();
     extended.Header.FieldEntryCount = 1;
-    bytes = extended.ToVector();
+    std::vector<uint8_t> bytes = extended.ToVector();
     bytes[4] = 0x12;
     bytes[5] = 0x34;
     extended = VelCommon::ExtendedConfiguration::FromVector(bytes);

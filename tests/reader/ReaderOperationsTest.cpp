@@ -21,6 +21,7 @@
 #include "ChildProcess.h"
 #include "ReaderCapabilityProfile.h"
 #include "ReaderException.h"
+#include "ReaderOperationsFixture.h"
 #include "ReaderOperationsRig.h"
 #include "reader/ReaderConfigurationConversion.h"
 #include "TestFiles.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using ReaderOperationsRig::Attached;
+using ReaderOperationsRig::SimParamName;
 using ReaderOperationsRig::OpsReader;
 using ReaderOperationsRig::Requests;
 using ReaderOperationsRig::Sim;
@@ -536,8 +538,6 @@ protected:
     Attached attached;
 };
 
-std::string SimParamName(::testing::TestParamInfo<Sim> const& info) { return SimName(info.param); }
-
 TEST_P(EachReader, ConfigureBaudRateIsNotImplementedAndSendsNothing)
 {
     Requests sent;
@@ -756,19 +756,15 @@ INSTANTIATE_TEST_SUITE_P(Reader, Exchanges, ::testing::Values(Sim::FeatureReport
 
 // ---- Stopping at the first failure --------------------------------------------------------------
 
-class FeatureReportSteps : public ::testing::Test {
+class FeatureReportSteps : public ReaderOperationsRig::FeatureReportTest {
 protected:
     FeatureReportSteps()
-        : attached(Sim::FeatureReport)
     {
         PrepareReader(attached);
         attached.reader().Init();
     }
 
-    VelTestSupport::SimulatedFeatureReportReader& device() { return *attached.rig.featureReport; }
     uint32_t Writes() { return device().GetState().writeConfigurationCount; }
-
-    Attached attached;
 };
 
 TEST_F(FeatureReportSteps, AFailedFactoryCopyLoadsNothing)

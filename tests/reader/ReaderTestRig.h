@@ -14,6 +14,7 @@
 #include "CardData.h"
 #include "Reader.h"
 #include "ReaderDefinition.h"
+#include "SerialDefinition.h"
 #include "SimulatedFeatureReportReader.h"
 #include "SimulatedKly36Reader.h"
 #include "SimulatedSerialBinaryReader.h"
@@ -41,19 +42,7 @@ inline VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, u
     return definition;
 }
 
-inline VelCommon::ReaderDefinition SerialDefinition(std::string const& portName)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof(definition));
-    definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-    VelCommon::SerialPortSettings& settings = definition.SerialPortSettings;
-    std::strncpy(settings.PortName, portName.c_str(), sizeof(settings.PortName) - 1);
-    settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-    settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-    settings.StopBits = VelCommon::SerialPortStopBits::One;
-    settings.ByteSize = 8;
-    return definition;
-}
+using VelTestSupport::SerialDefinition;
 
 /// Block 2 bytes carrying the four capability flags, every other field zero.
 inline std::array<uint8_t, 8> Block2WithFlags(uint8_t reverse, uint8_t ascii, uint8_t extended, uint8_t talvern)

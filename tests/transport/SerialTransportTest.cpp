@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "PtyDevice.h"
+#include "SerialDefinition.h"
 #include "transport/MacOsComPort.h"
 #include "transport/SerialTransport.h"
 #include "transport/TransportException.h"
@@ -22,23 +23,10 @@ using VelTestSupport::PtyDevice;
 using VelTestSupport::PtyReply;
 using VelTestSupport::PtyScriptStep;
 using VelTestSupport::ReplyNow;
+using VelTestSupport::SerialDefinition;
 using VelTransport::SerialTransport;
 using VelTransport::TransportException;
 using VelTransport::TransportPayload;
-
-VelCommon::ReaderDefinition SerialDefinition(std::string const& portName)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof(definition));
-    definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-    VelCommon::SerialPortSettings& settings = definition.SerialPortSettings;
-    std::strncpy(settings.PortName, portName.c_str(), sizeof(settings.PortName) - 1);
-    settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-    settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-    settings.StopBits = VelCommon::SerialPortStopBits::One;
-    settings.ByteSize = 8;
-    return definition;
-}
 
 void ExpectTransportError(std::exception_ptr error, std::string const& message, char const* file, int line,
                           char const* function)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SerialBinaryTestSupport.h"
+#include "SerialDefinition.h"
 #include "SimulatedSerialBinaryReader.h"
 #include "commands/BeepWithSerialBinaryProtocol.h"
 #include "commands/GetCardDataWithSerialBinaryProtocol.h"
@@ -35,16 +36,8 @@ class SerialBinaryEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VelCommon::ReaderDefinition definition;
-        std::memset(&definition, 0, sizeof(definition));
-        definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-        VelCommon::SerialPortSettings& settings = definition.SerialPortSettings;
-        std::strncpy(settings.PortName, reader_.PortPath().c_str(), sizeof(settings.PortName) - 1);
-        settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-        settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-        settings.StopBits = VelCommon::SerialPortStopBits::One;
-        settings.ByteSize = 8;
-        transport_ = std::make_unique<VelTransport::SerialTransport>(definition, nullptr);
+        transport_ = std::make_unique<VelTransport::SerialTransport>(
+            VelTestSupport::SerialDefinition(reader_.PortPath()), nullptr);
         transport_->init(0);
     }
 

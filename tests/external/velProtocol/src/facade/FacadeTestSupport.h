@@ -16,6 +16,7 @@
 
 #include "ProtocolCommandResult.h"
 #include "ReaderDefinition.h"
+#include "SerialDefinition.h"
 #include "facade/ProtocolFacade.h"
 #include "hidapi_standin/HidApiStandIn.h"
 
@@ -37,19 +38,7 @@ inline VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, s
     return definition;
 }
 
-inline VelCommon::ReaderDefinition SerialDefinition(std::string const& portPath)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof definition);
-    definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-    auto& settings = definition.SerialPortSettings;
-    std::memcpy(settings.PortName, portPath.data(), std::min(portPath.size(), sizeof settings.PortName - 1));
-    settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-    settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-    settings.StopBits = VelCommon::SerialPortStopBits::One;
-    settings.ByteSize = 8;
-    return definition;
-}
+using VelTestSupport::SerialDefinition;
 
 template <size_t N>
 std::string Text(char const (&field)[N])
