@@ -2,6 +2,8 @@
 
 #include <stddef.h>
 
+#include "VelmoraLayoutAssert.h"
+
 /* A library's description of itself: its name, version and build texts. One
  * record of 12544 bytes made only of character arrays, so it has no padding
  * and means the same to C and C++ callers; it is returned by value across the
@@ -39,49 +41,36 @@ typedef struct VelLibraryInfoRecord {
     char AuxiliaryText4[256];
 } VelLibraryInfoRecord;
 
-#if defined(__cplusplus)
-#define VEL_LIBRARY_INFO_ASSERT(condition, text) static_assert(condition, text)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define VEL_LIBRARY_INFO_ASSERT(condition, text) _Static_assert(condition, text)
-#else
-/* Before C11 there is no static assertion: a negative array size stops the build. */
-#define VEL_LIBRARY_INFO_JOIN2(a, b) a##b
-#define VEL_LIBRARY_INFO_JOIN(a, b) VEL_LIBRARY_INFO_JOIN2(a, b)
-#define VEL_LIBRARY_INFO_ASSERT(condition, text) \
-    typedef char VEL_LIBRARY_INFO_JOIN(vel_library_info_assert_, __LINE__)[(condition) ? 1 : -1]
-#endif
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, sizeof(VelLibraryInfoRecord) == 12544, "VelLibraryInfoRecord is 12544 bytes");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, LibraryName) == 0, "LibraryName at 0");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, ShortName) == 256, "ShortName at 256");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Description) == 512, "Description at 512");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Vendor) == 1024, "Vendor at 1024");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, LegalNotice) == 1280, "LegalNotice at 1280");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, LicenseNotice) == 1792, "LicenseNotice at 1792");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, ExtendedDescription) == 2816, "ExtendedDescription at 2816");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Version) == 3840, "Version at 3840");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildVersion) == 4096, "BuildVersion at 4096");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BumpType) == 4352, "BumpType at 4352");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildNumber) == 4608, "BuildNumber at 4608");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Branch) == 4864, "Branch at 4864");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildUrl) == 5120, "BuildUrl at 5120");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildType) == 6144, "BuildType at 6144");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildDate) == 6400, "BuildDate at 6400");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildPlatform) == 6656, "BuildPlatform at 6656");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildToolchain) == 6912, "BuildToolchain at 6912");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, AuxiliaryText1) == 7168, "AuxiliaryText1 at 7168");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, AuxiliaryText2) == 7424, "AuxiliaryText2 at 7424");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, AuxiliaryText3) == 7680, "AuxiliaryText3 at 7680");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Repository) == 7936, "Repository at 7936");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, Commit) == 8192, "Commit at 8192");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, FullCommit) == 8448, "FullCommit at 8448");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, SourceCommit) == 9472, "SourceCommit at 9472");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, BuildPath) == 10496, "BuildPath at 10496");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, IsAlphaBuild) == 11520, "IsAlphaBuild at 11520");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, InformationalVersion) == 11776, "InformationalVersion at 11776");
+VEL_LAYOUT_ASSERT(VelLibraryInfoRecord, offsetof(VelLibraryInfoRecord, AuxiliaryText4) == 12288, "AuxiliaryText4 at 12288");
 
-VEL_LIBRARY_INFO_ASSERT(sizeof(VelLibraryInfoRecord) == 12544, "VelLibraryInfoRecord is 12544 bytes");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, LibraryName) == 0, "LibraryName at 0");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, ShortName) == 256, "ShortName at 256");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Description) == 512, "Description at 512");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Vendor) == 1024, "Vendor at 1024");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, LegalNotice) == 1280, "LegalNotice at 1280");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, LicenseNotice) == 1792, "LicenseNotice at 1792");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, ExtendedDescription) == 2816, "ExtendedDescription at 2816");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Version) == 3840, "Version at 3840");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildVersion) == 4096, "BuildVersion at 4096");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BumpType) == 4352, "BumpType at 4352");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildNumber) == 4608, "BuildNumber at 4608");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Branch) == 4864, "Branch at 4864");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildUrl) == 5120, "BuildUrl at 5120");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildType) == 6144, "BuildType at 6144");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildDate) == 6400, "BuildDate at 6400");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildPlatform) == 6656, "BuildPlatform at 6656");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildToolchain) == 6912, "BuildToolchain at 6912");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, AuxiliaryText1) == 7168, "AuxiliaryText1 at 7168");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, AuxiliaryText2) == 7424, "AuxiliaryText2 at 7424");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, AuxiliaryText3) == 7680, "AuxiliaryText3 at 7680");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Repository) == 7936, "Repository at 7936");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, Commit) == 8192, "Commit at 8192");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, FullCommit) == 8448, "FullCommit at 8448");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, SourceCommit) == 9472, "SourceCommit at 9472");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, BuildPath) == 10496, "BuildPath at 10496");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, IsAlphaBuild) == 11520, "IsAlphaBuild at 11520");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, InformationalVersion) == 11776, "InformationalVersion at 11776");
-VEL_LIBRARY_INFO_ASSERT(offsetof(VelLibraryInfoRecord, AuxiliaryText4) == 12288, "AuxiliaryText4 at 12288");
-
-#undef VEL_LIBRARY_INFO_ASSERT
 
 #ifdef __cplusplus
 namespace VelProtocol {

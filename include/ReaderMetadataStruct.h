@@ -23,6 +23,8 @@
 #include <stdbool.h>
 #endif
 
+#include "VelmoraLayoutAssert.h"
+
 #define VEL_READER_METADATA_TEXT_SIZE 512
 #define VEL_READER_METADATA_MODULE_SUPPORTED_COUNT 10
 #define VEL_READER_METADATA_MODULE_INSTALLED_COUNT 8
@@ -107,67 +109,58 @@ typedef struct ReaderMetadataStruct {
 
 #pragma pack(pop)
 
-#if defined(__cplusplus)
-#define VEL_READER_METADATA_ASSERT(condition, text) static_assert(condition, text)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define VEL_READER_METADATA_ASSERT(condition, text) _Static_assert(condition, text)
-#endif
-
-#ifdef VEL_READER_METADATA_ASSERT
-VEL_READER_METADATA_ASSERT(sizeof(bool) == 1, "flags are one byte");
-VEL_READER_METADATA_ASSERT(sizeof(ReaderMetadataStruct) == 5751, "ReaderMetadataStruct is 5751 bytes");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, MicrocontrollerType) == 0, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, MicrocontrollerTypePresent) == 512, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PlaceholderText1) == 513, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PlaceholderText1Present) == 1025, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, DeviceIdText) == 1026, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, DeviceIdTextPresent) == 1538, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PartNumber) == 1539, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PartNumberPresent) == 2051, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PlaceholderText2) == 2052, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, PlaceholderText2Present) == 2564, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ConfigurationCount) == 2565, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ConfigurationCountPresent) == 2569, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString2) == 2570, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString2Present) == 3082, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, Esn) == 3083, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, EsnPresent) == 3595, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HardwareSummary) == 3596, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HardwareSummaryPresent) == 4108, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HardwareSummaryCopy) == 4109, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HardwareSummaryCopyPresent) == 4621, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ModuleSupported) == 4622, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ModuleInstalled) == 4632, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, InstalledHardwarePresent) == 4640, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString7) == 4641, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString7Present) == 5153, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString4) == 5154, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderString4Present) == 5666, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion0) == 5667, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion0Present) == 5673, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion1) == 5674, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion1Present) == 5680, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion2) == 5681, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ControlFirmwareVersion2Present) == 5687, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion0) == 5688, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion0Present) == 5694, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion1) == 5695, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion1Present) == 5701, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion2) == 5702, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, RadioFirmwareVersion2Present) == 5708, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, BluetoothFirmwareVersion) == 5709, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, BluetoothFirmwareVersionPresent) == 5723, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HidSeSamFirmwareVersion) == 5724, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, HidSeSamFirmwareVersionPresent) == 5730, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, NxpSamFirmwareVersion) == 5731, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, NxpSamFirmwareVersionPresent) == 5737, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, FelicaSamFirmwareVersion) == 5738, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, FelicaSamFirmwareVersionPresent) == 5744, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ProtocolType) == 5745, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderSupportsExtendedMode) == 5746, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, TransparentModeSupported) == 5747, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderSupportsReverseAllBytes) == 5748, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, ReaderSupportsAsciiExtended) == 5749, "ReaderMetadataStruct layout");
-VEL_READER_METADATA_ASSERT(offsetof(ReaderMetadataStruct, EnableTalvernMode) == 5750, "ReaderMetadataStruct layout");
-#undef VEL_READER_METADATA_ASSERT
-#endif
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, sizeof(bool) == 1, "flags are one byte");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, sizeof(ReaderMetadataStruct) == 5751, "ReaderMetadataStruct is 5751 bytes");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, MicrocontrollerType) == 0, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, MicrocontrollerTypePresent) == 512, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PlaceholderText1) == 513, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PlaceholderText1Present) == 1025, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, DeviceIdText) == 1026, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, DeviceIdTextPresent) == 1538, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PartNumber) == 1539, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PartNumberPresent) == 2051, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PlaceholderText2) == 2052, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, PlaceholderText2Present) == 2564, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ConfigurationCount) == 2565, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ConfigurationCountPresent) == 2569, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString2) == 2570, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString2Present) == 3082, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, Esn) == 3083, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, EsnPresent) == 3595, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HardwareSummary) == 3596, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HardwareSummaryPresent) == 4108, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HardwareSummaryCopy) == 4109, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HardwareSummaryCopyPresent) == 4621, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ModuleSupported) == 4622, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ModuleInstalled) == 4632, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, InstalledHardwarePresent) == 4640, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString7) == 4641, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString7Present) == 5153, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString4) == 5154, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderString4Present) == 5666, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion0) == 5667, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion0Present) == 5673, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion1) == 5674, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion1Present) == 5680, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion2) == 5681, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ControlFirmwareVersion2Present) == 5687, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion0) == 5688, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion0Present) == 5694, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion1) == 5695, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion1Present) == 5701, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion2) == 5702, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, RadioFirmwareVersion2Present) == 5708, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, BluetoothFirmwareVersion) == 5709, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, BluetoothFirmwareVersionPresent) == 5723, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HidSeSamFirmwareVersion) == 5724, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, HidSeSamFirmwareVersionPresent) == 5730, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, NxpSamFirmwareVersion) == 5731, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, NxpSamFirmwareVersionPresent) == 5737, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, FelicaSamFirmwareVersion) == 5738, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, FelicaSamFirmwareVersionPresent) == 5744, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ProtocolType) == 5745, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderSupportsExtendedMode) == 5746, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, TransparentModeSupported) == 5747, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderSupportsReverseAllBytes) == 5748, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, ReaderSupportsAsciiExtended) == 5749, "ReaderMetadataStruct layout");
+VEL_LAYOUT_ASSERT(ReaderMetadataStruct, offsetof(ReaderMetadataStruct, EnableTalvernMode) == 5750, "ReaderMetadataStruct layout");

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "VelmoraLayoutAssert.h"
+
 /* The outcome of one exported C function: a packed record of 9226 bytes made
  * of two blocks of the same layout. Block A (bytes 0..4612) describes the
  * failure as the reader layer saw it; block B (bytes 4613..9225) the protocol
@@ -30,31 +32,18 @@ typedef struct VelResult {
 } VelResult;
 #pragma pack(pop)
 
-#ifdef __cplusplus
-#define VEL_RESULT_STATIC_ASSERT(condition, text) static_assert(condition, text)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define VEL_RESULT_STATIC_ASSERT(condition, text) _Static_assert(condition, text)
-#else
-/* Before C11 there is no static assertion: a negative array size stops the build. */
-#define VEL_RESULT_JOIN2(a, b) a##b
-#define VEL_RESULT_JOIN(a, b) VEL_RESULT_JOIN2(a, b)
-#define VEL_RESULT_STATIC_ASSERT(condition, text) \
-    typedef char VEL_RESULT_JOIN(vel_result_assert_, __LINE__)[(condition) ? 1 : -1]
-#endif
+VEL_LAYOUT_ASSERT(VelResult, sizeof(VelResult) == 9226, "VelResult is 9226 bytes");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ExceptionType) == 1, "ExceptionType at 1");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, Message) == 257, "Message at 257");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, File) == 2305, "File at 2305");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, Line) == 4353, "Line at 4353");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, Function) == 4357, "Function at 4357");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, HasProtocolException) == 4613, "HasProtocolException at 4613");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ProtocolExceptionType) == 4614, "ProtocolExceptionType at 4614");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ProtocolMessage) == 4870, "ProtocolMessage at 4870");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ProtocolFile) == 6918, "ProtocolFile at 6918");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ProtocolLine) == 8966, "ProtocolLine at 8966");
+VEL_LAYOUT_ASSERT(VelResult, offsetof(VelResult, ProtocolFunction) == 8970, "ProtocolFunction at 8970");
 
-VEL_RESULT_STATIC_ASSERT(sizeof(VelResult) == 9226, "VelResult is 9226 bytes");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ExceptionType) == 1, "ExceptionType at 1");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, Message) == 257, "Message at 257");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, File) == 2305, "File at 2305");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, Line) == 4353, "Line at 4353");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, Function) == 4357, "Function at 4357");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, HasProtocolException) == 4613, "HasProtocolException at 4613");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ProtocolExceptionType) == 4614, "ProtocolExceptionType at 4614");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ProtocolMessage) == 4870, "ProtocolMessage at 4870");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ProtocolFile) == 6918, "ProtocolFile at 6918");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ProtocolLine) == 8966, "ProtocolLine at 8966");
-VEL_RESULT_STATIC_ASSERT(offsetof(VelResult, ProtocolFunction) == 8970, "ProtocolFunction at 8970");
-
-#undef VEL_RESULT_STATIC_ASSERT
 
 #endif
