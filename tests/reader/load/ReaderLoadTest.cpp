@@ -220,7 +220,6 @@ TEST_F(ReaderLoad, SixteenThreadsEachWithTheirOwnReader)
 TEST_F(ReaderLoad, SixteenThreadsShareOneReaderWhileItsSubscribersReceiveEveryCard)
 {
     auto reader = AddReader(0);
-    Present(*reader, 0x77, 1);
     VelResult result;
     VelReaderDefinition const definition = Definition("LOAD-0");
     void* handle = VelReader_Open(&result, &definition, 1);
@@ -234,6 +233,10 @@ TEST_F(ReaderLoad, SixteenThreadsShareOneReaderWhileItsSubscribersReceiveEveryCa
         ids.push_back(VelReader_OnCredentialPresented(&result, handle, Callbacks()[kThreads + s], 1));
         ASSERT_NE(ids.back(), 0u) << Describe(result);
     }
+    // The poller delivers a card to those subscribed when it first sees it: a
+    // card already waiting at the first subscription could reach that
+    // subscriber alone, so the first card comes only once all four are in.
+    Present(*reader, 0x77, 1);
 
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
@@ -283,8 +286,7 @@ TEST_F(ReaderLoad, SixteenThreadsShareOneReaderWhileItsSubscribersReceiveEveryCa
 
     std::lock_guard<std::mutex> lock(Log().mutex);
     for (int s = 0; s < kSubscribers; ++s) {
-        // Every card once; the first card (0x77 01) was presented before the
-        // subscriptions and is delivered once too.
+        // Every card once, to every subscriber.
         EXPECT_EQ(Log().bySubscriber[kThreads + s], kCards) << "subscriber " << s;
         for (int c = 1; c <= kCards; ++c) {
             EXPECT_EQ((Log().counts[{kThreads + s, static_cast<uint16_t>(0x77 << 8 | c)}]), 1)
