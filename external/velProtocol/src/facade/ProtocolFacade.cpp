@@ -361,6 +361,25 @@ ProtocolCommandResult ProtocolFacade::RunOperation(
     return RunCheckedFacadeFunction([&] { body(protocol, transport); });
 }
 
+template <typename Visitor, typename... Args>
+ProtocolCommandResult ProtocolFacade::RunVisitor(char const* name, Args const&... args) const
+{
+    return RunOperation(name, [&](Protocol& protocol, VelTransport::Transport& transport) {
+        Visitor visitor(args...);
+        protocol.Accept(visitor, transport);
+    });
+}
+
+template <typename Visitor, typename Result, typename... Args>
+ProtocolCommandResult ProtocolFacade::RunVisitorInto(char const* name, Result& result, Args const&... args) const
+{
+    return RunOperation(name, [&](Protocol& protocol, VelTransport::Transport& transport) {
+        Visitor visitor(args...);
+        protocol.Accept(visitor, transport);
+        result = visitor.GetResult();
+    });
+}
+
 void ProtocolFacade::SetTimeDelayFactory(TimeDelayFactory factory)
 {
     std::lock_guard<std::mutex> lock(TimeDelayFactoryMutex());
@@ -450,10 +469,7 @@ ProtocolCommandResult ProtocolFacade::GetActiveConfiguration(ActiveConfiguration
 
 ProtocolCommandResult ProtocolFacade::SetActiveConfiguration(uint8_t configurationNumber) const
 {
-    return RunOperation("SetActiveConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetActiveConfigurationVisitor visitor(configurationNumber);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetActiveConfigurationVisitor>("SetActiveConfiguration", configurationNumber);
 }
 
 ProtocolCommandResult ProtocolFacade::GetConfiguration(uint8_t configurationNumber,
@@ -483,14 +499,6 @@ ProtocolCommandResult ProtocolFacade::GetConfiguration(uint8_t configurationNumb
 namespace {
 
 template <typename Visitor, typename Block>
-void ReadBlock(Protocol& protocol, VelTransport::Transport& transport, Block& block)
-{
-    Visitor visitor;
-    protocol.Accept(visitor, transport);
-    block = visitor.GetResult();
-}
-
-template <typename Visitor, typename Block>
 void WriteBlock(Protocol& protocol, VelTransport::Transport& transport, uint8_t configurationNumber,
                 Block const& block)
 {
@@ -504,37 +512,27 @@ void WriteBlock(Protocol& protocol, VelTransport::Transport& transport, uint8_t 
 
 ProtocolCommandResult ProtocolFacade::GetConfigurationBlock1(ReaderConfigurationBlock1& block) const
 {
-    return RunOperation("GetConfigurationBlock1", [&](Protocol& p, VelTransport::Transport& t) {
-        ReadBlock<GetConfigurationBlock1Visitor>(p, t, block);
-    });
+    return RunVisitorInto<GetConfigurationBlock1Visitor>("GetConfigurationBlock1", block);
 }
 
 ProtocolCommandResult ProtocolFacade::GetConfigurationBlock2(ReaderConfigurationBlock2& block) const
 {
-    return RunOperation("GetConfigurationBlock2", [&](Protocol& p, VelTransport::Transport& t) {
-        ReadBlock<GetConfigurationBlock2Visitor>(p, t, block);
-    });
+    return RunVisitorInto<GetConfigurationBlock2Visitor>("GetConfigurationBlock2", block);
 }
 
 ProtocolCommandResult ProtocolFacade::GetConfigurationBlock3(ReaderConfigurationBlock3& block) const
 {
-    return RunOperation("GetConfigurationBlock3", [&](Protocol& p, VelTransport::Transport& t) {
-        ReadBlock<GetConfigurationBlock3Visitor>(p, t, block);
-    });
+    return RunVisitorInto<GetConfigurationBlock3Visitor>("GetConfigurationBlock3", block);
 }
 
 ProtocolCommandResult ProtocolFacade::GetConfigurationBlock4(ReaderConfigurationBlock4& block) const
 {
-    return RunOperation("GetConfigurationBlock4", [&](Protocol& p, VelTransport::Transport& t) {
-        ReadBlock<GetConfigurationBlock4Visitor>(p, t, block);
-    });
+    return RunVisitorInto<GetConfigurationBlock4Visitor>("GetConfigurationBlock4", block);
 }
 
 ProtocolCommandResult ProtocolFacade::GetConfigurationBlock5(ReaderConfigurationBlock5& block) const
 {
-    return RunOperation("GetConfigurationBlock5", [&](Protocol& p, VelTransport::Transport& t) {
-        ReadBlock<GetConfigurationBlock5Visitor>(p, t, block);
-    });
+    return RunVisitorInto<GetConfigurationBlock5Visitor>("GetConfigurationBlock5", block);
 }
 
 ProtocolCommandResult ProtocolFacade::SetConfiguration(uint8_t configurationNumber,
@@ -598,20 +596,14 @@ ProtocolCommandResult ProtocolFacade::SetConfigurationBlock5(uint8_t configurati
 
 ProtocolCommandResult ProtocolFacade::WriteConfiguration(uint8_t writeLuidToFlash) const
 {
-    return RunOperation("WriteConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        WriteConfigurationVisitor visitor(writeLuidToFlash);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<WriteConfigurationVisitor>("WriteConfiguration", writeLuidToFlash);
 }
 
 ProtocolCommandResult ProtocolFacade::CopyConfiguration(ConfigurationLocation source,
                                                         ConfigurationLocation destination, uint8_t third,
                                                         uint8_t fourth) const
 {
-    return RunOperation("CopyConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        CopyConfigurationVisitor visitor(source, destination, third, fourth);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<CopyConfigurationVisitor>("CopyConfiguration", source, destination, third, fourth);
 }
 
 ProtocolCommandResult ProtocolFacade::LoadStoredDefaults() const
@@ -624,20 +616,13 @@ ProtocolCommandResult ProtocolFacade::LoadStoredDefaults() const
 
 ProtocolCommandResult ProtocolFacade::GetExtendedConfiguration(VelCommon::ExtendedConfiguration& configuration) const
 {
-    return RunOperation("GetExtendedConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetExtendedConfigurationVisitor visitor;
-        protocol.Accept(visitor, transport);
-        configuration = visitor.GetResult();
-    });
+    return RunVisitorInto<GetExtendedConfigurationVisitor>("GetExtendedConfiguration", configuration);
 }
 
 ProtocolCommandResult ProtocolFacade::SetExtendedConfiguration(VelCommon::ExtendedConfiguration const& configuration,
                                                                VelCommon::HashData const& hashData) const
 {
-    return RunOperation("SetExtendedConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetExtendedConfigurationVisitor visitor(configuration, hashData);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetExtendedConfigurationVisitor>("SetExtendedConfiguration", configuration, hashData);
 }
 
 ProtocolCommandResult ProtocolFacade::GetDeviceId(VelCommon::DeviceId& deviceId) const
@@ -654,31 +639,19 @@ ProtocolCommandResult ProtocolFacade::GetDeviceId(VelCommon::DeviceId& deviceId)
 ProtocolCommandResult ProtocolFacade::GetControlFirmwareVersion(MicrocontrollerFirmwareVersion& version,
                                                                 FirmwareVersionModuleType moduleType) const
 {
-    return RunOperation("GetControlFirmwareVersion", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetControlFirmwareVersionVisitor visitor(moduleType);
-        protocol.Accept(visitor, transport);
-        version = visitor.GetResult();
-    });
+    return RunVisitorInto<GetControlFirmwareVersionVisitor>("GetControlFirmwareVersion", version, moduleType);
 }
 
 ProtocolCommandResult ProtocolFacade::GetRadioFirmwareVersion(MicrocontrollerFirmwareVersion& version,
                                                               FirmwareVersionModuleType moduleType) const
 {
-    return RunOperation("GetRadioFirmwareVersion", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetRadioFirmwareVersionVisitor visitor(moduleType);
-        protocol.Accept(visitor, transport);
-        version = visitor.GetResult();
-    });
+    return RunVisitorInto<GetRadioFirmwareVersionVisitor>("GetRadioFirmwareVersion", version, moduleType);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBluetoothFirmwareVersion(BluetoothFirmwareVersion& version,
                                                                   FirmwareVersionModuleType moduleType) const
 {
-    return RunOperation("GetBluetoothFirmwareVersion", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetBluetoothFirmwareVersionVisitor visitor(moduleType);
-        protocol.Accept(visitor, transport);
-        version = visitor.GetResult();
-    });
+    return RunVisitorInto<GetBluetoothFirmwareVersionVisitor>("GetBluetoothFirmwareVersion", version, moduleType);
 }
 
 ProtocolCommandResult ProtocolFacade::GetNxpAvxSamFirmwareVersion(NxpSamFirmwareVersion& version) const
@@ -738,11 +711,7 @@ ProtocolCommandResult ProtocolFacade::GetString(char* buffer, size_t bufferSize,
 
 ProtocolCommandResult ProtocolFacade::GetInstalledHardware(InstalledHardwareInformation& information) const
 {
-    return RunOperation("GetInstalledHardware", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetInstalledHardwareVisitor visitor;
-        protocol.Accept(visitor, transport);
-        information = visitor.GetResult();
-    });
+    return RunVisitorInto<GetInstalledHardwareVisitor>("GetInstalledHardware", information);
 }
 
 ProtocolCommandResult ProtocolFacade::GetSupportedCards(std::vector<uint16_t>& cardTypes) const
@@ -757,114 +726,68 @@ ProtocolCommandResult ProtocolFacade::GetSupportedCards(std::vector<uint16_t>& c
 
 ProtocolCommandResult ProtocolFacade::GetSystemUptime(uint32_t& uptime) const
 {
-    return RunOperation("GetSystemUptime", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetSystemUptimeVisitor visitor;
-        protocol.Accept(visitor, transport);
-        uptime = visitor.GetResult();
-    });
+    return RunVisitorInto<GetSystemUptimeVisitor>("GetSystemUptime", uptime);
 }
 
 ProtocolCommandResult ProtocolFacade::Beep(uint8_t count, BEEP_DURATION duration) const
 {
-    return RunOperation("Beep", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        BeepVisitor visitor(count, duration);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<BeepVisitor>("Beep", count, duration);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBeeperVolume(BeepVolume& volume) const
 {
-    return RunOperation("GetBeeperVolume", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetBeeperVolumeVisitor visitor;
-        protocol.Accept(visitor, transport);
-        volume = visitor.GetResult();
-    });
+    return RunVisitorInto<GetBeeperVolumeVisitor>("GetBeeperVolume", volume);
 }
 
 ProtocolCommandResult ProtocolFacade::SetBeeperVolume(BeepVolume volume) const
 {
-    return RunOperation("SetBeeperVolume", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetBeeperVolumeVisitor visitor(volume);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetBeeperVolumeVisitor>("SetBeeperVolume", volume);
 }
 
 ProtocolCommandResult ProtocolFacade::GetLuid(LuidResponseInformation& luid) const
 {
-    return RunOperation("GetLuid", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetLuidVisitor visitor;
-        protocol.Accept(visitor, transport);
-        luid = visitor.GetResult();
-    });
+    return RunVisitorInto<GetLuidVisitor>("GetLuid", luid);
 }
 
 ProtocolCommandResult ProtocolFacade::SetLuid(uint16_t luid) const
 {
-    return RunOperation("SetLuid", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetLuidVisitor visitor(luid);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetLuidVisitor>("SetLuid", luid);
 }
 
 ProtocolCommandResult ProtocolFacade::ConfigureModuleState(ReaderModuleAction action, ReaderModuleId moduleId,
                                                            ReaderModuleState& state) const
 {
-    return RunOperation("ConfigureModuleState", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        ConfigureModuleStateVisitor visitor(action, moduleId, state);
-        protocol.Accept(visitor, transport);
-        state = visitor.GetResult();
-    });
+    return RunVisitorInto<ConfigureModuleStateVisitor>("ConfigureModuleState", state, action, moduleId, state);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBaudRate(SerialReaderBaudRate& baudRate) const
 {
-    return RunOperation("GetBaudRate", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetBaudRateVisitor visitor;
-        protocol.Accept(visitor, transport);
-        baudRate = visitor.GetResult();
-    });
+    return RunVisitorInto<GetBaudRateVisitor>("GetBaudRate", baudRate);
 }
 
 ProtocolCommandResult ProtocolFacade::SetBaudRate(SerialReaderBaudRate baudRate) const
 {
-    return RunOperation("SetBaudRate", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetBaudRateVisitor visitor(baudRate);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetBaudRateVisitor>("SetBaudRate", baudRate);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBleConfiguration(BleConfiguration& configuration) const
 {
-    return RunOperation("GetBleConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetBleConfigurationVisitor visitor;
-        protocol.Accept(visitor, transport);
-        configuration = visitor.GetResult();
-    });
+    return RunVisitorInto<GetBleConfigurationVisitor>("GetBleConfiguration", configuration);
 }
 
 ProtocolCommandResult ProtocolFacade::SetBleConfiguration(BleConfiguration const& configuration) const
 {
-    return RunOperation("SetBleConfiguration", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetBleConfigurationVisitor visitor(configuration);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetBleConfigurationVisitor>("SetBleConfiguration", configuration);
 }
 
 ProtocolCommandResult ProtocolFacade::GetTransparentModeStatus(TransparentModeStatusInformation& status) const
 {
-    return RunOperation("GetTransparentModeStatus", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetTransparentModeStatusVisitor visitor;
-        protocol.Accept(visitor, transport);
-        status = visitor.GetResult();
-    });
+    return RunVisitorInto<GetTransparentModeStatusVisitor>("GetTransparentModeStatus", status);
 }
 
 ProtocolCommandResult ProtocolFacade::EnableTransparentMode(bool enable) const
 {
-    return RunOperation("EnableTransparentMode", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        EnableTransparentModeVisitor visitor(enable);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<EnableTransparentModeVisitor>("EnableTransparentMode", enable);
 }
 
 ProtocolCommandResult ProtocolFacade::GetCardData(GetCardDataSizeParameters size, uint8_t* buffer,
@@ -899,38 +822,23 @@ ProtocolCommandResult ProtocolFacade::GetCardBitCount(uint8_t& bitCount) const
 ProtocolCommandResult ProtocolFacade::GetCardReadPayload(GetCardDataSizeParameters size,
                                                          CardReadPayload& payload) const
 {
-    return RunOperation("GetCardReadPayload", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetCardReadPayloadVisitor visitor(size);
-        protocol.Accept(visitor, transport);
-        payload = visitor.GetResult();
-    });
+    return RunVisitorInto<GetCardReadPayloadVisitor>("GetCardReadPayload", payload, size);
 }
 
 ProtocolCommandResult ProtocolFacade::GetQueuedId(QueuedIdFlagParameters const& flags,
                                                   QueuedIdInformation& information) const
 {
-    return RunOperation("GetQueuedId", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetQueuedIdVisitor visitor(flags);
-        protocol.Accept(visitor, transport);
-        information = visitor.GetResult();
-    });
+    return RunVisitorInto<GetQueuedIdVisitor>("GetQueuedId", information, flags);
 }
 
 ProtocolCommandResult ProtocolFacade::GetCardAnalyzerStatus(CardAnalyzerStatus& status) const
 {
-    return RunOperation("GetCardAnalyzerStatus", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetCardAnalyzerStatusVisitor visitor;
-        protocol.Accept(visitor, transport);
-        status = visitor.GetResult();
-    });
+    return RunVisitorInto<GetCardAnalyzerStatusVisitor>("GetCardAnalyzerStatus", status);
 }
 
 ProtocolCommandResult ProtocolFacade::SetCardAnalyzerControl(CardAnalyzerControlParameter parameter) const
 {
-    return RunOperation("SetCardAnalyzerControl", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetCardAnalyzerControlVisitor visitor(parameter);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetCardAnalyzerControlVisitor>("SetCardAnalyzerControl", parameter);
 }
 
 ProtocolCommandResult ProtocolFacade::GetCardAnalyzerData(std::vector<CardAnalyzerData>& cards,
@@ -946,43 +854,27 @@ ProtocolCommandResult ProtocolFacade::GetCardAnalyzerData(std::vector<CardAnalyz
 
 ProtocolCommandResult ProtocolFacade::GetMifareWriterStatus(MifareWriterStatus& status) const
 {
-    return RunOperation("GetMifareWriterStatus", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        GetMifareWriterStatusVisitor visitor;
-        protocol.Accept(visitor, transport);
-        status = visitor.GetResult();
-    });
+    return RunVisitorInto<GetMifareWriterStatusVisitor>("GetMifareWriterStatus", status);
 }
 
 ProtocolCommandResult ProtocolFacade::MifareWriterCreateAid(MifareWriterAidInformation const& information) const
 {
-    return RunOperation("MifareWriterCreateAid", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        MifareWriterCreateAidVisitor visitor(information);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<MifareWriterCreateAidVisitor>("MifareWriterCreateAid", information);
 }
 
 ProtocolCommandResult ProtocolFacade::MifareWriterFormatCard() const
 {
-    return RunOperation("MifareWriterFormatCard", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        MifareWriterFormatCardVisitor visitor;
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<MifareWriterFormatCardVisitor>("MifareWriterFormatCard");
 }
 
 ProtocolCommandResult ProtocolFacade::MifareWriterChangeKey(MifareWriterKeyInformation const& information) const
 {
-    return RunOperation("MifareWriterChangeKey", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        MifareWriterChangeKeyVisitor visitor(information);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<MifareWriterChangeKeyVisitor>("MifareWriterChangeKey", information);
 }
 
 ProtocolCommandResult ProtocolFacade::MifareWriterCreateFile(MifareWriterFileInformation const& information) const
 {
-    return RunOperation("MifareWriterCreateFile", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        MifareWriterCreateFileVisitor visitor(information);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<MifareWriterCreateFileVisitor>("MifareWriterCreateFile", information);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBlob(VelCommon::BlobHeader const& header, std::vector<uint8_t>& data) const
@@ -1002,10 +894,7 @@ ProtocolCommandResult ProtocolFacade::GetBlob(VelCommon::BlobHeader const& heade
 ProtocolCommandResult ProtocolFacade::SetBlob(VelCommon::BlobHeader const& header,
                                               std::vector<uint8_t> const& data) const
 {
-    return RunOperation("SetBlob", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetBlobVisitor visitor(header, data);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetBlobVisitor>("SetBlob", header, data);
 }
 
 ProtocolCommandResult ProtocolFacade::GetBleBlob(VelCommon::BleDataType type, std::vector<uint8_t>& data) const
@@ -1020,18 +909,12 @@ ProtocolCommandResult ProtocolFacade::GetBleBlob(VelCommon::BleDataType type, st
 
 ProtocolCommandResult ProtocolFacade::SetBleBlob(VelCommon::BleDataType type, std::vector<uint8_t> const& data) const
 {
-    return RunOperation("SetBleBlob", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        SetBleBlobVisitor visitor(type, data);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<SetBleBlobVisitor>("SetBleBlob", type, data);
 }
 
 ProtocolCommandResult ProtocolFacade::EnableBootloaderMode(BootloaderModule module) const
 {
-    return RunOperation("EnableBootloaderMode", [&](Protocol& protocol, VelTransport::Transport& transport) {
-        EnableBootloaderModeVisitor visitor(module);
-        protocol.Accept(visitor, transport);
-    });
+    return RunVisitor<EnableBootloaderModeVisitor>("EnableBootloaderMode", module);
 }
 
 ProtocolCommandResult ProtocolFacade::UpgradeFirmware(char const* firmwareFileName) const

@@ -263,6 +263,12 @@ private:
     /// through the checked runner.
     ProtocolCommandResult RunOperation(char const* name,
                                        std::function<void(Protocol&, VelTransport::Transport&)> const& body) const;
+    /// The operations of one visitor: built from `args`, run in the frame;
+    /// the Into form then assigns its result to `result` (only on success).
+    template <typename Visitor, typename... Args>
+    ProtocolCommandResult RunVisitor(char const* name, Args const&... args) const;
+    template <typename Visitor, typename Result, typename... Args>
+    ProtocolCommandResult RunVisitorInto(char const* name, Result& result, Args const&... args) const;
     /// The time delay LoadStoredDefaults hands on.
     static std::unique_ptr<VelCommon::TimeDelay> MakeTimeDelay();
 
