@@ -1,9 +1,10 @@
 #include "ReaderBenchRig.h"
 
-#include <cstring>
 #include <stdexcept>
 
+#include "CReaderDefinition.h"
 #include "SerialDefinition.h"
+#include "UsbDefinition.h"
 
 namespace VelBench {
 
@@ -12,17 +13,6 @@ constexpr uint16_t kVendor = 0x1A2B;
 constexpr uint16_t kFeatureReportProduct = 0x0101;
 constexpr uint16_t kSpareProduct = 0x0102;
 constexpr uint16_t kKly36Product = 0x0103;
-
-VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, uint16_t product, char const* serial)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof(definition));
-    definition.ProtocolType = type;
-    definition.DeviceId.VendorId = kVendor;
-    definition.DeviceId.ProductId = product;
-    std::strncpy(definition.DeviceId.SerialNumber, serial, sizeof(definition.DeviceId.SerialNumber) - 1);
-    return definition;
-}
 
 // Five card types whose bytes are all non-zero, so no pair of neighbouring
 // zero bytes ends a page early: the list takes two pages on every protocol.
@@ -80,25 +70,18 @@ char const* ReaderBenchRig::SpareFeatureReportPath()
 
 VelCommon::ReaderDefinition ReaderBenchRig::FeatureReportDefinition() const
 {
-    return UsbDefinition(VelCommon::ProtocolType::FeatureReport, kFeatureReportProduct, "BFR-1");
+    return VelTestSupport::UsbDefinition(VelCommon::ProtocolType::FeatureReport, kVendor, kFeatureReportProduct,
+                                         "BFR-1");
 }
 
 VelCommon::ReaderDefinition ReaderBenchRig::Kly36Definition() const
 {
-    return UsbDefinition(VelCommon::ProtocolType::Kly36, kKly36Product, "BKL-1");
+    return VelTestSupport::UsbDefinition(VelCommon::ProtocolType::Kly36, kVendor, kKly36Product, "BKL-1");
 }
 
 VelCommon::ReaderDefinition ReaderBenchRig::SerialBinaryDefinition() const
 {
     return VelTestSupport::SerialDefinition(serial_.PortPath());
-}
-
-VelReaderDefinition ReaderBenchRig::ToC(VelCommon::ReaderDefinition const& definition)
-{
-    VelReaderDefinition out;
-    static_assert(sizeof out == sizeof definition, "the C definition is the library's record");
-    std::memcpy(&out, &definition, sizeof out);
-    return out;
 }
 
 void ReaderBenchRig::Check(VelResult const& result, char const* what)
@@ -111,7 +94,7 @@ void ReaderBenchRig::Check(VelResult const& result, char const* what)
 ReaderHandle ReaderBenchRig::Open(VelCommon::ReaderDefinition const& definition)
 {
     VelResult result{};
-    VelReaderDefinition const c = ToC(definition);
+    VelReaderDefinition const c = VelTestSupport::ToC(definition);
     ReaderHandle const handle = VelReader_Open(&result, &c, 1);
     Check(result, "VelReader_Open");
     if (handle == nullptr) {

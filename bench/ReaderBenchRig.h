@@ -32,7 +32,6 @@ public:
     VelCommon::ReaderDefinition FeatureReportDefinition() const;
     VelCommon::ReaderDefinition Kly36Definition() const;
     VelCommon::ReaderDefinition SerialBinaryDefinition() const;
-    static VelReaderDefinition ToC(VelCommon::ReaderDefinition const& definition);
 
     /// Opens through the C interface; throws with the result's message on failure.
     static ReaderHandle Open(VelCommon::ReaderDefinition const& definition);

@@ -1,8 +1,9 @@
 #include "UsbBenchRig.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "UsbDefinition.h"
 
 namespace VelBench {
 
@@ -17,11 +18,8 @@ UsbBenchRig::UsbBenchRig()
 {
     HidApiStandIn::AddDevice(
         HidApiStandIn::Device{kPath, kVendor, kProduct, L"BENCH0001", L"Reader", std::nullopt, reader_});
-    std::memset(&definition_, 0, sizeof(definition_));
-    definition_.DeviceId.VendorId = kVendor;
-    definition_.DeviceId.ProductId = kProduct;
-    std::strncpy(definition_.DeviceId.SerialNumber, "BENCH0001", sizeof(definition_.DeviceId.SerialNumber) - 1);
-    definition_.ProtocolType = VelCommon::ProtocolType::FeatureReport;
+    definition_ =
+        VelTestSupport::UsbDefinition(VelCommon::ProtocolType::FeatureReport, kVendor, kProduct, "BENCH0001");
     raw_ = hid_open_path(kPath);
     if (raw_ == nullptr) {
         throw std::runtime_error("the stand-in device did not open");

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "CReaderDefinition.h"
 #include "ReaderTestRig.h"
 #include "Velmora.h"
 
@@ -340,13 +341,7 @@ public:
         EXPECT_TRUE((rec).BlockBUntouched());                                                                          \
     } while (0)
 
-VelReaderDefinition ToC(VelCommon::ReaderDefinition const& definition)
-{
-    VelReaderDefinition out;
-    static_assert(sizeof out == sizeof definition);
-    std::memcpy(&out, &definition, sizeof out);
-    return out;
-}
+using VelTestSupport::ToC;
 
 /// Collects what the credential callback delivers; one per test at a time.
 struct Delivered {

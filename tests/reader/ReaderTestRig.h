@@ -18,6 +18,7 @@
 #include "SimulatedFeatureReportReader.h"
 #include "SimulatedKly36Reader.h"
 #include "SimulatedSerialBinaryReader.h"
+#include "UsbDefinition.h"
 #include "commands/ReaderConfigurationBlock2.h"
 #include "facade/ProtocolFacade.h"
 #include "facade/UsbReaderFilter.h"
@@ -30,16 +31,11 @@ constexpr uint16_t kVendorId = VelProtocol::UsbReaderFilter::kMakerVendorId;
 constexpr uint16_t kFeatureReportProductId = 0x0001;
 constexpr uint16_t kKly36ProductId = 0x0002;
 
+/// A USB reader under the maker's vendor identifier.
 inline VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, uint16_t productId,
                                                  char const* serialNumber)
 {
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof(definition));
-    definition.ProtocolType = type;
-    definition.DeviceId.VendorId = kVendorId;
-    definition.DeviceId.ProductId = productId;
-    std::strncpy(definition.DeviceId.SerialNumber, serialNumber, sizeof(definition.DeviceId.SerialNumber) - 1);
-    return definition;
+    return VelTestSupport::UsbDefinition(type, kVendorId, productId, serialNumber);
 }
 
 using VelTestSupport::SerialDefinition;

@@ -76,12 +76,15 @@
 #include <thread>
 #include <vector>
 
+#include "CReaderDefinition.h"
 #include "ReaderDefinition.h"
 #include "RecordingTimeDelay.h"
 #include "SimulatedFeatureReportReader.h"
 #include "SimulatedKly36Reader.h"
 #include "SimulatedSerialBinaryReader.h"
 #include "TestFiles.h"
+#include "SerialDefinition.h"
+#include "UsbDefinition.h"
 #include "UsbFaultInjector.h"
 #include "Velmora.h"
 #include "common/HwgFileParser.h"
@@ -429,38 +432,8 @@ Outputs FailureExpectation(Operation const& op)
     return expected;
 }
 
-VelReaderDefinition ToC(VelCommon::ReaderDefinition const& definition)
-{
-    static_assert(sizeof(VelReaderDefinition) == sizeof(VelCommon::ReaderDefinition), "same layout");
-    VelReaderDefinition out;
-    std::memcpy(&out, &definition, sizeof out);
-    return out;
-}
-
-VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, uint16_t productId, char const* serial)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof definition);
-    definition.ProtocolType = type;
-    definition.DeviceId.VendorId = kVendorId;
-    definition.DeviceId.ProductId = productId;
-    std::strncpy(definition.DeviceId.SerialNumber, serial, sizeof definition.DeviceId.SerialNumber - 1);
-    return definition;
-}
-
-VelCommon::ReaderDefinition SerialDefinition(std::string const& port)
-{
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof definition);
-    definition.ProtocolType = VelCommon::ProtocolType::SerialBinary;
-    VelCommon::SerialPortSettings& settings = definition.SerialPortSettings;
-    std::strncpy(settings.PortName, port.c_str(), sizeof settings.PortName - 1);
-    settings.BaudRate = VelCommon::SerialPortBaudRate::Baud115200;
-    settings.DataBits = VelCommon::SerialPortDataBits::Eight;
-    settings.StopBits = VelCommon::SerialPortStopBits::One;
-    settings.ByteSize = 8;
-    return definition;
-}
+using VelTestSupport::SerialDefinition;
+using VelTestSupport::ToC;
 
 std::string IniText()
 {
@@ -538,9 +511,13 @@ public:
         VelCommon::ReaderDefinition definition;
         switch (sim_) {
         case Sim::FeatureReport:
-            definition = UsbDefinition(VelCommon::ProtocolType::FeatureReport, kFeatureReportProductId, "FR-F");
+            definition = VelTestSupport::UsbDefinition(VelCommon::ProtocolType::FeatureReport, kVendorId,
+                                                        kFeatureReportProductId, "FR-F");
             break;
-        case Sim::Kly36: definition = UsbDefinition(VelCommon::ProtocolType::Kly36, kKly36ProductId, "KL-F"); break;
+        case Sim::Kly36:
+            definition =
+                VelTestSupport::UsbDefinition(VelCommon::ProtocolType::Kly36, kVendorId, kKly36ProductId, "KL-F");
+            break;
         case Sim::SerialBinary: definition = SerialDefinition(serial_->PortPath()); break;
         }
         VelReaderDefinition const c = ToC(definition);

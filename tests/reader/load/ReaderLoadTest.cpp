@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "CReaderDefinition.h"
 #include "SimulatedFeatureReportReader.h"
+#include "UsbDefinition.h"
 #include "Velmora.h"
 #include "facade/UsbReaderFilter.h"
 #include "hidapi_standin/HidApiStandIn.h"
@@ -63,13 +65,8 @@ std::string Describe(VelResult const& r) { return std::string(r.Message, strnlen
 
 VelReaderDefinition Definition(std::string const& serial)
 {
-    VelReaderDefinition definition;
-    std::memset(&definition, 0, sizeof definition);
-    definition.ProtocolType = VEL_PROTOCOL_FEATURE_REPORT;
-    definition.DeviceId.VendorId = kVendorId;
-    definition.DeviceId.ProductId = kProductId;
-    std::strncpy(definition.DeviceId.SerialNumber, serial.c_str(), sizeof definition.DeviceId.SerialNumber - 1);
-    return definition;
+    return VelTestSupport::ToC(
+        VelTestSupport::UsbDefinition(VelCommon::ProtocolType::FeatureReport, kVendorId, kProductId, serial));
 }
 
 std::shared_ptr<VelTestSupport::SimulatedFeatureReportReader> AddReader(int index)

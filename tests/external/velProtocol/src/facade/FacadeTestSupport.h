@@ -17,6 +17,7 @@
 #include "ProtocolCommandResult.h"
 #include "ReaderDefinition.h"
 #include "SerialDefinition.h"
+#include "UsbDefinition.h"
 #include "facade/ProtocolFacade.h"
 #include "hidapi_standin/HidApiStandIn.h"
 
@@ -28,14 +29,7 @@ constexpr uint16_t kProductId = 0x0101;
 inline VelCommon::ReaderDefinition UsbDefinition(VelCommon::ProtocolType type, std::string const& serialNumber,
                                                  uint16_t vendorId = kVendorId, uint16_t productId = kProductId)
 {
-    VelCommon::ReaderDefinition definition;
-    std::memset(&definition, 0, sizeof definition);
-    definition.DeviceId.VendorId = vendorId;
-    definition.DeviceId.ProductId = productId;
-    std::memcpy(definition.DeviceId.SerialNumber, serialNumber.data(),
-                std::min(serialNumber.size(), sizeof definition.DeviceId.SerialNumber - 1));
-    definition.ProtocolType = type;
-    return definition;
+    return VelTestSupport::UsbDefinition(type, vendorId, productId, serialNumber);
 }
 
 using VelTestSupport::SerialDefinition;
