@@ -55,23 +55,12 @@ void CapabilityFrameWithTraceOff(benchmark::State& state)
         frame = pairs.Run(framed, bare);
         formatting = pairs.Run(formattedAndDropped, bare);
     }
-    Figure f;
-    f.key = "7a.frame_trace_off";
-    f.description = "7 capability frame, trace off: framed call minus bare body";
-    f.unit = "ns";
-    f.measured = frame.measuredSeconds * 1e9;
-    f.reference = frame.referenceSeconds * 1e9;
-    f.result = frame.medianDifference * 1e9;
-    FigureTable::Instance().Add(state, f);
-
-    Figure g;
-    g.key = "7b.frame_trace_formatted";
-    g.description = "7 trace line formatted and dropped (saved by the level check)";
-    g.unit = "ns";
-    g.measured = formatting.measuredSeconds * 1e9;
-    g.reference = formatting.referenceSeconds * 1e9;
-    g.result = formatting.medianDifference * 1e9;
-    FigureTable::Instance().Add(state, g);
+    FigureTable::Instance().Add(state, PairedFigure("7a.frame_trace_off",
+                                                    "7 capability frame, trace off: framed call minus bare body", "ns",
+                                                    1e9, frame, PairedResult::Difference));
+    FigureTable::Instance().Add(state, PairedFigure("7b.frame_trace_formatted",
+                                                    "7 trace line formatted and dropped (saved by the level check)",
+                                                    "ns", 1e9, formatting, PairedResult::Difference));
 }
 
 BENCHMARK(CapabilityFrameWithTraceOff)->Iterations(1)->Unit(benchmark::kMillisecond);

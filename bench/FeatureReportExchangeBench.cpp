@@ -48,14 +48,9 @@ void FeatureReportExchangeOverhead(benchmark::State& state)
     for (auto _ : state) {
         result = pairs.Run(libraryExchange, rawExchange);
     }
-    Figure figure;
-    figure.key = "1.exchange_overhead";
-    figure.description = "1 FeatureReport exchange: command layer minus raw hidapi";
-    figure.unit = "us";
-    figure.measured = result.measuredSeconds * 1e6;
-    figure.reference = result.referenceSeconds * 1e6;
-    figure.result = result.medianDifference * 1e6;
-    FigureTable::Instance().Add(state, figure);
+    FigureTable::Instance().Add(state, PairedFigure("1.exchange_overhead",
+                                                    "1 FeatureReport exchange: command layer minus raw hidapi", "us",
+                                                    1e6, result, PairedResult::Difference));
 }
 
 BENCHMARK(FeatureReportExchangeOverhead)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,24 @@ std::string WithUnit(double value, std::string const& unit)
 
 } // namespace
 
+Figure PairedFigure(std::string key, std::string description, std::string unit, double perSecond,
+                    PairedMeasurement::Result const& pair, PairedResult reading)
+{
+    Figure figure;
+    figure.key = std::move(key);
+    figure.description = std::move(description);
+    figure.unit = std::move(unit);
+    figure.measured = pair.measuredSeconds * perSecond;
+    figure.reference = pair.referenceSeconds * perSecond;
+    if (reading == PairedResult::Ratio) {
+        figure.resultUnit = "x";
+        figure.result = pair.medianRatio;
+    } else {
+        figure.result = pair.medianDifference * perSecond;
+    }
+    return figure;
+}
+
 FigureTable& FigureTable::Instance()
 {
     static FigureTable table;

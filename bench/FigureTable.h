@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PairedMeasurement.h"
+
 namespace VelBench {
 
 /// What a figure is held against.
@@ -27,6 +29,17 @@ struct Figure {
     double goalValue = 0;
     std::string resultUnit;  ///< unit of result and goal when it differs from unit ("x" for ratios)
 };
+
+/// What a figure made from a paired measurement reports of the pair.
+enum class PairedResult {
+    Difference, ///< the median difference, in the figure's unit
+    Ratio,      ///< the median ratio ("x")
+};
+
+/// A figure from a paired measurement: measured and reference per operation
+/// in `unit`, of which `perSecond` make a second.
+Figure PairedFigure(std::string key, std::string description, std::string unit, double perSecond,
+                    PairedMeasurement::Result const& pair, PairedResult reading);
 
 /// Process-wide list of figures, filled by the benchmarks and printed once
 /// at the end as one table. A figure reported again replaces its row.

@@ -261,23 +261,11 @@ void CardReadThroughTheStack(benchmark::State& state)
                                                  [&] { ReaderExchanges::ReplaySerial(direct, frames); });
         }
     }
-    Figure f;
-    f.key = "2a.card_read_usb";
-    f.description = "2 VelReader_GetCardData / bare transport exchanges, FeatureReport";
-    f.unit = "us";
-    f.resultUnit = "x";
-    f.measured = usb.measuredSeconds * 1e6;
-    f.reference = usb.referenceSeconds * 1e6;
-    f.result = usb.medianRatio;
-    FigureTable::Instance().Add(state, f);
-    Figure g;
-    g.key = "2b.card_read_serial";
-    g.description = "2 VelReader_GetCardData / bare transport exchanges, SerialBinary";
-    g.unit = "ms";
-    g.resultUnit = "x";
-    g.measured = serial.measuredSeconds * 1e3;
-    g.reference = serial.referenceSeconds * 1e3;
-    g.result = serial.medianRatio;
+    FigureTable::Instance().Add(state, PairedFigure("2a.card_read_usb",
+                                                    "2 VelReader_GetCardData / bare transport exchanges, FeatureReport",
+                                                    "us", 1e6, usb, PairedResult::Ratio));
+    Figure g = PairedFigure("2b.card_read_serial", "2 VelReader_GetCardData / bare transport exchanges, SerialBinary",
+                            "ms", 1e3, serial, PairedResult::Ratio);
     g.goal = Goal::AtMost;
     g.goalValue = 1.05;
     FigureTable::Instance().Add(state, g);
@@ -529,15 +517,9 @@ void InitAgainstItsExchanges(benchmark::State& state)
         count.goal = Goal::Equal;
         count.goalValue = static_cast<double>(row.prescribed);
         FigureTable::Instance().Add(state, count);
-        Figure time;
-        time.key = std::string(row.key) + ".init_time";
-        time.description = std::string("5 Vel_Init / sum of its raw exchanges, ") + row.name;
-        time.unit = row.unit;
-        time.resultUnit = "x";
-        time.measured = row.result.timing.measuredSeconds * row.scale;
-        time.reference = row.result.timing.referenceSeconds * row.scale;
-        time.result = row.result.timing.medianRatio;
-        FigureTable::Instance().Add(state, time);
+        std::string const description = std::string("5 Vel_Init / sum of its raw exchanges, ") + row.name;
+        FigureTable::Instance().Add(state, PairedFigure(std::string(row.key) + ".init_time", description, row.unit,
+                                                        row.scale, row.result.timing, PairedResult::Ratio));
     }
 }
 
